@@ -14,12 +14,6 @@ namespace {
 
 QDateTime at(int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class ErrorLogTest : public ::testing::Test {
 protected:
     QTemporaryDir docs{dvtest::home() + QStringLiteral("/docs-XXXXXX")};
@@ -39,7 +33,7 @@ TEST_F(ErrorLogTest, NewFileHoldsExactlyOneEntry)
 {
     EXPECT_EQ(log.logFilePath(), logPath());
     log.LogError(dv::EConvertError(QStringLiteral("'x' is not a valid date")));
-    EXPECT_EQ(readAll(logPath()), kEntry);
+    EXPECT_EQ(dvtest::readFile(logPath()), kEntry);
 }
 
 TEST_F(ErrorLogTest, TimeStampUsesTwelveHourClockAndReadsTimeBeforeDate)
@@ -60,7 +54,7 @@ TEST_F(ErrorLogTest, TimeStampUsesTwelveHourClockAndReadsTimeBeforeDate)
         ErrorLog timed([this] { return docs.path(); },
                        [&] { return r.clock.at(std::min<qsizetype>(calls++, r.clock.size() - 1)); });
         timed.LogError(QStringLiteral("EGeneralError"), QStringLiteral("m"));
-        EXPECT_TRUE(readAll(logPath()).startsWith(r.line));
+        EXPECT_TRUE(dvtest::readFile(logPath()).startsWith(r.line));
         EXPECT_EQ(calls, 2);
     }
 }
@@ -81,7 +75,7 @@ TEST_F(ErrorLogTest, ExistingLinesStayByteIdentical)
         SCOPED_TRACE(r.name);
         dvtest::writeFile(logPath(), r.before);
         log.LogError(dv::EConvertError(QStringLiteral("'x' is not a valid date")));
-        EXPECT_EQ(readAll(logPath()), r.prefix + kEntry);
+        EXPECT_EQ(dvtest::readFile(logPath()), r.prefix + kEntry);
     }
 }
 
@@ -105,7 +99,7 @@ TEST_F(ErrorLogTest, ByteOrderMarkKeepsTheFilesEncoding)
         const QByteArray before = r.bom + QByteArray(enc.encode(earlier));
         dvtest::writeFile(logPath(), before);
         log.LogError(QStringLiteral("EGeneralError"), message);
-        const QByteArray after = readAll(logPath());
+        const QByteArray after = dvtest::readFile(logPath());
         ASSERT_TRUE(after.startsWith(before));
         QStringDecoder dec(r.encoding);
         const QString added = dec.decode(after.mid(before.size()));
@@ -119,7 +113,7 @@ TEST_F(ErrorLogTest, ByteOrderMarkKeepsTheFilesEncoding)
 TEST_F(ErrorLogTest, FileWithoutMarkGetsLatin1Bytes)
 {
     log.LogError(QStringLiteral("EGeneralError"), QStringLiteral("Gerät €"));
-    EXPECT_TRUE(readAll(logPath()).contains("Error Message: Ger\xE4t ?\r\n"));
+    EXPECT_TRUE(dvtest::readFile(logPath()).contains("Error Message: Ger\xE4t ?\r\n"));
 }
 
 TEST_F(ErrorLogTest, ClassNameOfStandardExceptionsIsReadable)
@@ -141,7 +135,7 @@ TEST_F(ErrorLogTest, ClassNameOfStandardExceptionsIsReadable)
         } catch (const std::exception &e) {
             log.LogError(e); // caught as a standard exception, even our own
         }
-        EXPECT_TRUE(readAll(logPath()).contains(r.classLine));
+        EXPECT_TRUE(dvtest::readFile(logPath()).contains(r.classLine));
     }
 }
 

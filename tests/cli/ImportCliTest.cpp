@@ -42,18 +42,11 @@ CliRun cli(const QStringList &args)
 QStringList downloads(const QString &dbPath)
 {
     QStringList out;
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        c.setDatabaseName(dbPath);
-        EXPECT_TRUE(c.open());
-        QSqlQuery q(c);
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT d.DownLoad, d.CraneID, (SELECT count(*) FROM EventTable e "
-                                          "WHERE e.DownLoad = d.DownLoad) FROM DownloadReqTable d ORDER BY d.DownLoad")));
-        while (q.next())
-            out << QStringLiteral("%1:%2:%3").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
-    }
-    QSqlDatabase::removeDatabase(name);
+    const auto rows = dvtest::sqlRows(dbPath, {QStringLiteral(
+        "SELECT d.DownLoad, d.CraneID, (SELECT count(*) FROM EventTable e "
+        "WHERE e.DownLoad = d.DownLoad) FROM DownloadReqTable d ORDER BY d.DownLoad")});
+    for (const QVariantList &r : rows)
+        out << QStringLiteral("%1:%2:%3").arg(r[0].toInt()).arg(r[1].toString()).arg(r[2].toInt());
     return out;
 }
 

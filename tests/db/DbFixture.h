@@ -8,6 +8,7 @@
 #include "platform/FileRegistryStore.h"
 #include "platform/ScriptedPrompter.h"
 #include "settings/L3Registry.h"
+#include "support/TestEnv.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,26 +26,12 @@ namespace dbtest {
 inline QList<QStringList> sql(const QString &path, const QStringList &statements)
 {
     QList<QStringList> rows;
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        EXPECT_TRUE(db.open());
-        QSqlQuery q(db);
-        for (const QString &s : statements) {
-            rows.clear();
-            EXPECT_TRUE(q.exec(s)) << qPrintable(s) << ": " << qPrintable(q.lastError().text());
-            while (q.isSelect() && q.next()) {
-                QStringList r;
-                for (int i = 0; i < q.record().count(); ++i)
-                    r << q.value(i).toString();
-                rows << r;
-            }
-        }
-        q.finish();
-        db.close();
+    for (const QVariantList &r : dvtest::sqlRows(path, statements)) {
+        QStringList text;
+        for (const QVariant &v : r)
+            text << v.toString();
+        rows << text;
     }
-    QSqlDatabase::removeDatabase(name);
     return rows;
 }
 inline QList<QStringList> sql(const QString &path, const QString &statement)

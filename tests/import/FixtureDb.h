@@ -8,6 +8,7 @@
 #include "platform/FileRegistryStore.h"
 #include "platform/ScriptedPrompter.h"
 #include "settings/L3Registry.h"
+#include "support/TestEnv.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -56,26 +57,7 @@ struct Db {
 
     // Rows as committed, read through a connection of their own, so rows still
     // inside an open transaction do not show.
-    QList<QVariantList> committed(const QString &sql) const
-    {
-        QList<QVariantList> rows;
-        const QString name = QUuid::createUuid().toString();
-        {
-            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            c.setDatabaseName(path);
-            EXPECT_TRUE(c.open());
-            QSqlQuery q(c);
-            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-            while (q.next()) {
-                QVariantList r;
-                for (int i = 0; i < q.record().count(); ++i)
-                    r << q.value(i);
-                rows << r;
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return rows;
-    }
+    QList<QVariantList> committed(const QString &sql) const { return dvtest::sqlRows(path, {sql}); }
 
     // LoadIDs (ErrorStr) of the committed events, in the order they were written.
     QStringList eventLoadIds(int downLoad = -1) const

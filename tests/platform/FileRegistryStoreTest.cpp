@@ -14,12 +14,6 @@ namespace {
 
 const QString kKey = QStringLiteral("\\SOFTWARE\\Vorsholt\\VidedorovIzarir");
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class FileRegistryStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir dir{dvtest::home() + QStringLiteral("/reg-XXXXXX")};
@@ -45,7 +39,7 @@ TEST_F(FileRegistryStoreTest, OpenCreatesFolderAndFileWithHeader)
 {
     EXPECT_FALSE(store.read(kKey, QStringLiteral("DataBase Name")).has_value());
     ASSERT_TRUE(store.openOrCreateKey(kKey));
-    EXPECT_EQ(readAll(file()), QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Vorsholt\\VidedorovIzarir]\n"));
+    EXPECT_EQ(dvtest::readFile(file()), QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Vorsholt\\VidedorovIzarir]\n"));
     EXPECT_TRUE(store.openOrCreateKey(kKey)); // existing key opens again, unchanged
     EXPECT_FALSE(store.read(kKey, QStringLiteral("DataBase Name")).has_value());
 }
@@ -75,7 +69,7 @@ TEST_F(FileRegistryStoreTest, ValuesRoundTripWithTheirTypes)
     store.write(kKey, QStringLiteral("Backup On Read"), RegValue::ofString(QStringLiteral("yes")));
     EXPECT_EQ(store.read(kKey, QStringLiteral("Backup On Read")), RegValue::ofString(QStringLiteral("yes")));
 
-    EXPECT_EQ(readAll(file()),
+    EXPECT_EQ(dvtest::readFile(file()),
               QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Vorsholt\\VidedorovIzarir]\n"
                          "\"DataBase Path\"=\"c:\\\\program files\\\\Vorsholt\\\\\"\n"
                          "\"Quoted\"=\"say \\\"hi\\\"\\nnext line \xc3\xbc\"\n"
@@ -127,7 +121,7 @@ TEST_F(FileRegistryStoreTest, RewriteKeepsUnknownLinesAndReplacesBrokenValue)
     store.write(kKey, QStringLiteral("Twice"), RegValue::ofDWord(3));
     store.write(kKey, QStringLiteral("New"), RegValue::ofString(QStringLiteral("n")));
 
-    EXPECT_EQ(readAll(file()),
+    EXPECT_EQ(dvtest::readFile(file()),
               QByteArray("REGEDIT4\n"
                          "; keep me\n"
                          "[HKEY_CURRENT_USER\\SOFTWARE\\Vorsholt\\VidedorovIzarir]\n"
@@ -152,7 +146,7 @@ TEST_F(FileRegistryStoreTest, UnusableFolderRefusesOpenAndWrite)
     } catch (const dv::ERegistryException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Failed to set data for 'DataBase Name'"));
     }
-    EXPECT_EQ(readAll(blocker), QByteArray("x"));
+    EXPECT_EQ(dvtest::readFile(blocker), QByteArray("x"));
 }
 
 TEST_F(FileRegistryStoreTest, KeyThatIsAFolderIsRefusedWithoutLosingIt)

@@ -14,12 +14,6 @@ namespace {
 
 const QString kKey = QString::fromLatin1(kSettingsKeyPath);
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class L3RegistryTest : public ::testing::Test {
 protected:
     QTemporaryDir dir{dvtest::home() + QStringLiteral("/config/settings-XXXXXX")};
@@ -29,7 +23,7 @@ protected:
 
     void SetUp() override { info.RegPath = kKey; }
     QString file() const { return store.fileFor(kKey); }
-    QByteArray content() const { return readAll(file()); }
+    QByteArray content() const { return dvtest::readFile(file()); }
     QString name(tINFOVARIABLE iv) const { return info.ReturnVariableName(iv); }
 };
 
@@ -203,7 +197,7 @@ TEST_F(L3RegistryTest, KeyThatCannotBeOpenedIsSilent)
     EXPECT_FALSE(other.ReturnVariable(ivBACKUPONREADLOGFILE).isValid());
     EXPECT_NO_THROW(other.SetVariable(ivBACKUPONREADLOGFILE, false));
     EXPECT_TRUE(prompter.shown().isEmpty());
-    EXPECT_EQ(readAll(blocker), QByteArray("x"));
+    EXPECT_EQ(dvtest::readFile(blocker), QByteArray("x"));
 }
 
 // A store that opens the key but refuses every write.

@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <gtest/gtest.h>
 
 namespace dvtest {
 
@@ -16,6 +22,38 @@ QString writeFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write fixture %s", qPrintable(path));
     f.write(bytes);
     return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<QVariantList> sqlRows(const QString &path, const QStringList &statements)
+{
+    QList<QVariantList> rows;
+    const QString name = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open()) << "cannot open " << path.toStdString();
+        QSqlQuery q(db);
+        for (const QString &s : statements) {
+            rows.clear();
+            EXPECT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
+            while (q.isSelect() && q.next()) {
+                QVariantList r;
+                for (int i = 0; i < q.record().count(); ++i)
+                    r << q.value(i);
+                rows << r;
+            }
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
 }
 
 } // namespace dvtest

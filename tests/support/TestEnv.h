@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace dvtest {
 
@@ -12,5 +15,12 @@ QString documents();
 
 // Writes bytes to a file (parents created); returns the path.
 QString writeFile(const QString &path, const QByteArray &bytes);
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+// Runs statements on a database file through a connection of its own (so it
+// sees only committed rows) and returns the rows of the last statement. A
+// statement that fails, or a file that does not open, fails the test.
+QList<QVariantList> sqlRows(const QString &path, const QStringList &statements);
 
 } // namespace dvtest

@@ -30,19 +30,7 @@ inline QString freshDir(const QString &stem)
 inline QString makeDatabase(const QString &path, const QStringList &statements = {})
 {
     dv::createDatabase(path);
-    const QString name = QStringLiteral("fill-") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            ADD_FAILURE() << "cannot open " << path.toStdString();
-        QSqlQuery q(db);
-        for (const QString &s : statements)
-            if (!q.exec(s))
-                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    dvtest::sqlRows(path, statements);
     return path;
 }
 
