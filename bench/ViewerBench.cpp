@@ -7,7 +7,7 @@
 #include "platform/FileRegistryStore.h"
 #include "platform/StreamPrompter.h"
 #include "settings/L3Registry.h"
-#include "views/DatabaseViewer.h"
+#include "gui/DatabaseViewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

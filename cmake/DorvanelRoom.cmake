@@ -1,80 +1,43 @@
-# dv_room(NAME [GUI] SOURCES ... LINK ...)
-# One static library per room (and per widget half of a room), so a room that
-# does not compile only blocks the rooms that need it.
+# The folder decides the library: every .cpp/.h of a room's folder (not its
+# subfolders) forms one static library. No file-name pattern decides anything.
 set(DORVANEL_CORE_ROOMS "" CACHE INTERNAL "")
 set(DORVANEL_GUI_ROOMS "" CACHE INTERNAL "")
 
+# dv_room(NAME [GUI] [EXTRA_SOURCES ...] LINK ...)
 function(dv_room name)
-  cmake_parse_arguments(R "GUI" "" "SOURCES;LINK" ${ARGN})
-  add_library(${name} STATIC ${R_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC Qt6::Core ${R_LINK})
+  cmake_parse_arguments(R "GUI" "" "EXTRA_SOURCES;LINK" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER files INCLUDE REGEX "\\.cpp$")
+  if(NOT files)
+    # A room with no code yet: an empty interface library keeps links valid.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE Qt6::Core ${R_LINK})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  else()
+    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${all} ${R_EXTRA_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC Qt6::Core ${R_LINK})
+  endif()
   if(R_GUI)
     set(DORVANEL_GUI_ROOMS "${DORVANEL_GUI_ROOMS};${name}" CACHE INTERNAL "")
   else()
+    # The widget-free rooms must not see widgets, not even by accident.
     set(DORVANEL_CORE_ROOMS "${DORVANEL_CORE_ROOMS};${name}" CACHE INTERNAL "")
   endif()
 endfunction()
 
-# dv_test(NAME SOURCES ... LINK ...): a GoogleTest program; every test runs with
-# its own temporary HOME and XDG folders (set by tests/support/TestMain.cpp).
-function(dv_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+# dv_tests(NAME LINK ...): one GoogleTest program from every .cpp/.h of the
+# current test folder; every test runs with its own temporary HOME and XDG
+# folders (set by tests/support/TestMain.cpp).
+set_property(GLOBAL PROPERTY DV_TEST_SOURCES "")
+function(dv_tests name)
+  cmake_parse_arguments(T "" "" "LINK" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${name} ${files})
   target_link_libraries(${name} PRIVATE dv_testsupport ${T_LINK} GTest::gtest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
                SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-endfunction()
-
-# dv_glob_room(CORE_NAME GUI_NAME GUI_REGEX CORE_LINK <libs> GUI_LINK <libs> [EXCLUDE_REGEX r])
-# Takes every .cpp/.h of the room's folder; files whose name matches GUI_REGEX
-# form the widget half. Either half is skipped when it has no files.
-function(dv_glob_room core_name gui_name gui_regex)
-  cmake_parse_arguments(G "" "EXCLUDE_REGEX" "CORE_LINK;GUI_LINK" ${ARGN})
-  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  set(core_files "")
-  set(gui_files "")
-  set(core_has_cpp OFF)
-  set(gui_has_cpp OFF)
-  foreach(f ${files})
-    get_filename_component(n ${f} NAME)
-    if(G_EXCLUDE_REGEX AND n MATCHES "${G_EXCLUDE_REGEX}")
-      continue()
-    endif()
-    if(NOT "${gui_regex}" STREQUAL "" AND n MATCHES "${gui_regex}")
-      list(APPEND gui_files ${f})
-      if(n MATCHES "\\.cpp$")
-        set(gui_has_cpp ON)
-      endif()
-    else()
-      list(APPEND core_files ${f})
-      if(n MATCHES "\\.cpp$")
-        set(core_has_cpp ON)
-      endif()
-    endif()
-  endforeach()
-  if(core_has_cpp AND NOT "${core_name}" STREQUAL "")
-    dv_room(${core_name} SOURCES ${core_files} LINK ${G_CORE_LINK})
-  endif()
-  if(gui_has_cpp AND NOT "${gui_name}" STREQUAL "")
-    dv_room(${gui_name} GUI SOURCES ${gui_files} LINK ${G_GUI_LINK})
-  endif()
-endfunction()
-
-# dv_glob_tests(NAME REGEX LINK <libs>): a test program from the *.cpp of the
-# current folder whose names match REGEX; nothing when none does yet.
-function(dv_glob_tests name regex)
-  cmake_parse_arguments(T "" "" "LINK" ${ARGN})
-  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  set(picked "")
-  foreach(f ${files})
-    get_filename_component(n ${f} NAME)
-    if(n MATCHES "${regex}")
-      list(APPEND picked ${f})
-    endif()
-  endforeach()
-  if(picked)
-    dv_test(${name} SOURCES ${picked} LINK ${T_LINK})
-  endif()
+  set_property(GLOBAL APPEND PROPERTY DV_TEST_SOURCES ${files})
 endfunction()

@@ -1,6 +1,6 @@
 #include "core/Errors.h"
 #include "db/L3Data.h"
-#include "db/DbFixture.h"
+#include "support/DbFixture.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "db/DatabaseSearch.h"
 #include "db/L3Data.h"
-#include "db/DbFixture.h"
+#include "support/DbFixture.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/Errors.h"
 #include "db/Dataset.h"
 #include "db/L3Data.h"
-#include "db/DbFixture.h"
+#include "support/DbFixture.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "db/Dataset.h"
 #include "db/JetSql.h"
 #include "db/L3Data.h"
-#include "db/DbFixture.h"
+#include "support/DbFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FixtureDb.h"
-#include "FixtureLog.h"
+#include "support/FixtureDb.h"
+#include "support/FixtureLog.h"
 
 #include "core/Errors.h"
 #include "import/ReadLogData.h"

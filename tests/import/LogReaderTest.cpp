@@ -1,4 +1,4 @@
-#include "FixtureLog.h"
+#include "support/FixtureLog.h"
 
 #include "core/Errors.h"
 #include "import/LogReader.h"

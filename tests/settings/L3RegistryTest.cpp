@@ -1,6 +1,6 @@
 #include "core/Errors.h"
 #include "platform/FileRegistryStore.h"
-#include "platform/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "settings/L3Registry.h"
 #include "support/TestEnv.h"
 
