@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using namespace dv;
+
 namespace {
 
 constexpr int kRecords = 1'000'000;

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace dv;
+
 namespace {
 
 constexpr int kEvents = 1'000'000;

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace dv {
+
 int runCreateDb(const QStringList &args)
 {
     if (args.size() != 1 || args.front().isEmpty() || args.front().startsWith(u'-')) {
@@ -21,3 +23,5 @@ int runCreateDb(const QStringList &args)
     std::fprintf(stdout, "Created %s\n", args.front().toLocal8Bit().constData());
     return 0;
 }
+
+} // namespace dv

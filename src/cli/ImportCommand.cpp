@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <exception>
 
+namespace dv {
+
 namespace {
 
 int usage(const char *why)
@@ -114,3 +116,5 @@ int runImport(const QStringList &args)
     }
     return 1;
 }
+
+} // namespace dv

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+using namespace dv;
+
 namespace {
 int usage()
 {

@@ -5,6 +5,8 @@
 
 #include <exception>
 
+namespace dv {
+
 bool AppHook::run(const std::function<void()> &fn) noexcept
 {
     try {
@@ -35,3 +37,5 @@ void AppHook::logCurrent() noexcept
     } catch (...) {
     }
 }
+
+} // namespace dv

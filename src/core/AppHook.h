@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace dv {
+
 class ErrorLog;
 
 // The one place where an exception that escaped a handler ends up: it is
@@ -22,3 +24,5 @@ public:
 private:
     ErrorLog &log_;
 };
+
+} // namespace dv

@@ -12,6 +12,8 @@
 #include <memory>
 #include <typeinfo>
 
+namespace dv {
+
 namespace {
 
 enum class LogEncoding { Latin1, Utf8, Utf16LE, Utf16BE };
@@ -173,3 +175,5 @@ void ErrorLog::LogError(const std::exception &e) noexcept
     } catch (...) {
     }
 }
+
+} // namespace dv

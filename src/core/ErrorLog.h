@@ -7,8 +7,8 @@
 #include <functional>
 
 namespace dv {
+
 class Error;
-}
 
 // The error log: every exception that escapes a handler is appended as four
 // lines to <My Documents>/VidedorovIzarir/Excavator Error.log:
@@ -43,3 +43,5 @@ private:
     DocumentsFn myDocuments_;
     ClockFn clock_;
 };
+
+} // namespace dv

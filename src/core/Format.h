@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+namespace dv {
+
 // Delphi-style formatting of dates, times and numbers, for the display
 // patterns the program uses ("hh:nn am/pm", "dd/MMM/yyyy", "yyyy/MM/dd",
 // "dd mmm yyyy hh:mm:ss:am/pm", "####0.0t", "%2.2ft", ...).
@@ -13,7 +15,6 @@
 // office PCs' regional settings are not reproduced, so stored texts (dates
 // compared as "yyyy/MM/dd" in the database) and reports read the same on
 // every machine.
-namespace dv {
 
 // FormatDateTime: specifiers are case-insensitive. d dd ddd dddd ddddd
 // dddddd, m mm mmm mmmm (minutes when right after an h specifier), yy yyyy,

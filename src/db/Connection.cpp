@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace dv {
+
 using dv::EDatabaseError;
 
 namespace {
@@ -135,3 +137,5 @@ QString Connection::ConnectionString(const QString &path)
                          ";Jet OLEDB:Compact Without Replica Repair=False"
                          ";Jet OLEDB:SFP=False");
 }
+
+} // namespace dv

@@ -11,7 +11,8 @@
 #include <QUuid>
 
 // The schema travels as a resource of this static library; naming it here
-// keeps the linker from dropping it.
+// keeps the linker from dropping it. The resource macro must stand outside
+// any namespace.
 static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
 
 namespace dv {

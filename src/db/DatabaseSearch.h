@@ -2,8 +2,9 @@
 
 #include <QString>
 
-class tInfo;
 namespace dv {
+
+class tInfo;
 class Prompter;
 
 // The start-up search for the database file. It runs before the data module

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+namespace dv {
+
 using dv::Dataset;
 
 TdmDataBase::TdmDataBase(tInfo &info, dv::Prompter &prompter, QObject *parent)
@@ -172,3 +174,5 @@ void TdmDataBase::AddAllFields(dv::Dataset &dataset)
 }
 
 bool TdmDataBase::AllFieldsFound() { return true; }
+
+} // namespace dv

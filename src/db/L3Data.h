@@ -7,11 +7,11 @@
 #include <QSqlDatabase>
 #include <memory>
 
-class tInfo;
 namespace dv {
+
+class tInfo;
 class Prompter;
 class EventInserter;
-}
 
 // One event row as the import writes it.
 struct EventRow {
@@ -109,7 +109,6 @@ private:
     dv::Prompter &prompter_;
 };
 
-namespace dv {
 // Writes event rows with one prepared statement inside one transaction.
 // commit() makes them permanent; destroying it uncommitted rolls them back.
 class EventInserter {
@@ -119,4 +118,5 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
 };
+
 } // namespace dv

@@ -2,6 +2,8 @@
 
 #include "core/AppHook.h"
 
+namespace dv {
+
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -14,3 +16,5 @@ bool Application::notify(QObject *receiver, QEvent *event)
         return false;
     }
 }
+
+} // namespace dv

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+namespace dv {
+
 class AppHook;
 
 // The application object. Every event goes through notify(); an exception
@@ -20,3 +22,5 @@ public:
 private:
     AppHook *hook_ = nullptr;
 };
+
+} // namespace dv

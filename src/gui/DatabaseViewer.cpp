@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace dv {
+
 namespace {
 
 const QString kUnitCaption = QStringLiteral("Unit Description");
@@ -431,3 +433,5 @@ void DatabaseViewer::UpdateDBGrid()
 }
 
 void DatabaseViewer::setNumEvents(const QString &text) { NumEvents->setText(text); }
+
+} // namespace dv

@@ -7,6 +7,9 @@ class QGroupBox;
 class QRadioButton;
 class QTableView;
 class QPushButton;
+
+namespace dv {
+
 class TdmDataBase;
 
 // The Database Viewer page: navigator, event count, and the grid over the
@@ -56,3 +59,5 @@ private:
     struct Impl;
     Impl *d;
 };
+
+} // namespace dv

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+namespace dv {
+
 namespace {
 // The grid's default look of a date-time value.
 const QString kDateTimeDisplay = QStringLiteral("dd/mm/yyyy hh:nn:ss");
@@ -122,3 +124,5 @@ Qt::ItemFlags DatasetGridModel::flags(const QModelIndex &index) const
     // Never editable: the grid only browses.
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
+
+} // namespace dv

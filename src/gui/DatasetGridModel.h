@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QVector>
 
+namespace dv {
+
 // One column of the viewer grid. An empty field marks the indicator column,
 // which is bound to no field and shows a marker on the current row.
 struct GridColumn {
@@ -50,3 +52,5 @@ private:
     int rows_ = 0;
     int markedRow_ = -1;
 };
+
+} // namespace dv

@@ -1,5 +1,7 @@
 #include "gui/Forms.h"
 
+namespace dv {
+
 namespace {
 void setUp(QDialog *form, const char *name, const char *caption)
 {
@@ -28,3 +30,5 @@ TReportSelectEX::TReportSelectEX(QWidget *parent) : QDialog(parent)
 {
     setUp(this, "ReportSelectEX", "Select Report");
 }
+
+} // namespace dv

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace dv {
+
 // The secondary forms the entry sequence creates. Their pages of work are
 // built by the views; here they are the empty windows with their captions.
 
@@ -28,3 +30,5 @@ class TReportSelectEX : public QDialog {
 public:
     explicit TReportSelectEX(QWidget *parent = nullptr);
 };
+
+} // namespace dv

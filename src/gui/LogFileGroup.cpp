@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace dv {
+
 LogFileGroup::LogFileGroup(QWidget *parent) : QGroupBox(QStringLiteral("Log File"), parent)
 {
     ReadingFileLBL = new QLabel(this);
@@ -32,3 +34,5 @@ void LogFileGroup::setReadingFileData(const QString &text)
     readingFileData_ = text;
     ReadingFileLBL->setText(QStringLiteral("Reading File : ") + text);
 }
+
+} // namespace dv

@@ -6,6 +6,9 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
+namespace dv {
+
+
 // The "Log File" group box of the header: the Read Log File command and its
 // three check boxes. The Log File List page owns their handlers.
 class LogFileGroup : public QGroupBox {
@@ -25,3 +28,5 @@ public:
 private:
     QString readingFileData_;
 };
+
+} // namespace dv

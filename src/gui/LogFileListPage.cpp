@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace dv {
+
 namespace {
 
 const char *const kLogFileExtensions[] = {".cdfh", ".cdfl", ".cmfh", ".cd1h", ".cd2h", ".cmdf", ".radf",
@@ -536,3 +538,5 @@ void LogFileListPage::ReadLogFileBTNClick()
         Q_EMIT logFileTabVisible(false);
     }
 }
+
+} // namespace dv

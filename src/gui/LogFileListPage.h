@@ -12,10 +12,13 @@ class QCheckBox;
 class QMenu;
 class QAction;
 class QTreeView;
+
+namespace dv {
+
 class tInfo;
 class TdmDataBase;
 struct ImportState;
-namespace dv { class Prompter; class VolumeMonitor; }
+class Prompter; class VolumeMonitor;
 
 // The Log File List page: drive box, folder list and check-file list, the
 // file list's popup, and the USB notices that point it at the stick.
@@ -93,3 +96,5 @@ private:
     struct Impl;
     Impl *d;
 };
+
+} // namespace dv

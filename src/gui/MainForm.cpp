@@ -30,6 +30,8 @@
 
 #include <type_traits>
 
+namespace dv {
+
 namespace {
 constexpr int kClientWidth = 681;
 
@@ -341,3 +343,5 @@ void TMainFrm::ClearOldRecordsClick() {}
 void TMainFrm::LoadDatabaseFile1Click() { Settings->LoadDatabaseFile1Click(); }
 
 void TMainFrm::ShowVersion1Click() { db_.ShowVersion(); }
+
+} // namespace dv

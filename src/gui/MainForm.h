@@ -18,6 +18,9 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
+namespace dv {
+
+
 class DatabaseViewer;
 class ErrorLog;
 class LogFileGroup;
@@ -26,12 +29,10 @@ class SettingsPage;
 class TdmDataBase;
 class TfShutDown;
 class tInfo;
-namespace dv {
 class Dataset;
 class HidDevice;
 class Prompter;
 class VolumeMonitor;
-} // namespace dv
 
 // The program's working window: header with the two alternating group boxes
 // and the logo, the page control, the status bar and the DataBase menu. It
@@ -169,3 +170,5 @@ private:
     bool shown_ = false;
     int pageFromCode_ = 0; // > 0 while code changes the page control
 };
+
+} // namespace dv

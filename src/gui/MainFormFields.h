@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace dv {
+
 // One-byte machine type that picks the event texts of a display unit.
 enum tCraneType : std::uint8_t {
     HydPT = 0,
@@ -26,3 +28,5 @@ struct LinkState {
     tCraneType CrnType = HydPT;     // machine type used for event texts
     std::uint8_t ClrLogState = 0;   // clear-log handshake: 0 idle .. 3 confirmed
 };
+
+} // namespace dv

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace dv {
+
 namespace {
 
 constexpr int kHeaderHeight = 161;
@@ -240,3 +242,5 @@ void TMainFrm::buildMenu()
     ClrLogTimer->setObjectName(QStringLiteral("ClrLogTimer"));
     ClrLogTimer->setInterval(150);
 }
+
+} // namespace dv

@@ -6,6 +6,8 @@ class QWidget;
 
 namespace dv {
 
+
+
 // GUI backend: a modal QMessageBox with the kind's icon and caption, the
 // prompt's buttons and its default button.
 class MessageBoxPrompter : public Prompter {

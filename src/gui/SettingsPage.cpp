@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace dv {
+
 namespace {
 
 const QString kBuiltInPassword = QStringLiteral("pavok7");
@@ -295,3 +297,5 @@ void SettingsPage::LoadDatabaseFile1Click()
     }
     Reload();
 }
+
+} // namespace dv

@@ -7,9 +7,12 @@ class QLineEdit;
 class QPushButton;
 class QGroupBox;
 class QTableWidget;
+
+namespace dv {
+
 class tInfo;
 class TdmDataBase;
-namespace dv { class Prompter; }
+class Prompter;
 
 // The "Settings / Options" page with its supervisor login, and Reload /
 // Load Database File, which other commands use.
@@ -57,3 +60,5 @@ private:
     struct Impl;
     Impl *d;
 };
+
+} // namespace dv

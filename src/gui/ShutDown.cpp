@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 
+namespace dv {
+
 TfShutDown::TfShutDown(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -27,3 +29,5 @@ void TfShutDown::showOver(const QWidget *window)
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+} // namespace dv

@@ -4,6 +4,9 @@
 
 class QLabel;
 
+namespace dv {
+
+
 // The short notice shown while the program closes.
 class TfShutDown : public QWidget {
     Q_OBJECT
@@ -15,3 +18,5 @@ public:
     // Shows the notice centred over the given window and paints it at once.
     void showOver(const QWidget *window);
 };
+
+} // namespace dv

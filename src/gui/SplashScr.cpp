@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+namespace dv {
+
 namespace {
 QLabel *line(QWidget *parent, const QString &text, int pixelSize, int top, Qt::Alignment align)
 {
@@ -75,3 +77,5 @@ void TfSplashScreen::showAndPaint()
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+} // namespace dv

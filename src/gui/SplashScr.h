@@ -4,6 +4,9 @@
 
 class QLabel;
 
+namespace dv {
+
+
 // Shown while the windows are built: the excavator picture with the product
 // lines over it and the release years.
 class TfSplashScreen : public QWidget {
@@ -23,3 +26,5 @@ public:
     // visible while the slow start-up steps run.
     void showAndPaint();
 };
+
+} // namespace dv

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace dv {
+
 // One record of the logger's file as held in memory (the field order is not
 // the file order, so it is filled field by field).
 struct TimeStamp_t {
@@ -43,3 +45,5 @@ struct FileName_t {
     QString FileNameStr; // at most 15 characters
     QString SerialN() const { return FileNameStr.mid(5, 4); }
 };
+
+} // namespace dv

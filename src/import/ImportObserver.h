@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace dv {
+
 // Reports progress of an import to whoever shows it (window or console).
 class ImportObserver {
 public:
@@ -11,3 +13,5 @@ public:
     // DwnldRecrd after each stored record; a window may throttle repaints.
     virtual void recordStored(quint16 /*dwnldRecrd*/) {}
 };
+
+} // namespace dv

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+namespace dv {
+
 // The import's working state, kept by the main window across commands.
 struct ImportState {
     QByteArray Ms1;            // content of the file being read
@@ -12,3 +14,5 @@ struct ImportState {
     bool LogToDataBase = false;
     quint16 DwnldRecrd = 0;    // wraps at 65535; never reset by the import
 };
+
+} // namespace dv

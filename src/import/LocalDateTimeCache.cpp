@@ -1,5 +1,7 @@
 #include "import/LocalDateTimeCache.h"
 
+namespace dv {
+
 QDateTime LocalDateTimeCache::make(int year, int month, int day, int hours, int mins, int secs)
 {
     const QDate date(year, month, day);
@@ -19,3 +21,5 @@ QDateTime LocalDateTimeCache::make(int year, int month, int day, int hours, int 
     }
     return QDateTime(date, time);
 }
+
+} // namespace dv

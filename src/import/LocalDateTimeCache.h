@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+namespace dv {
+
 // Builds local date-times for records that mostly share their date and hour.
 // A local QDateTime built from its fields asks the C library for the zone
 // each time (mktime re-reads the zone file), which costs more than storing
@@ -19,3 +21,5 @@ private:
     qint64 hourStartMs_ = 0;
     bool hourStartValid_ = false;
 };
+
+} // namespace dv

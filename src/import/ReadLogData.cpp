@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace dv {
+
 using dv::LogEvent;
 
 ReadLogData::ReadLogData(TdmDataBase &db, tInfo &info, dv::Prompter &prompter, ImportState &state)
@@ -123,3 +125,5 @@ bool ReadLogData::run(ImportObserver *observer)
                    QString::number(reader.recordsRead()) + QStringLiteral(" Records were read into Database"));
     return result;
 }
+
+} // namespace dv

@@ -3,12 +3,12 @@
 #include "import/ImportState.h"
 #include "import/LocalDateTimeCache.h"
 
+namespace dv {
+
 class tInfo;
 class TdmDataBase;
 class ImportObserver;
-namespace dv {
 class Prompter;
-}
 
 // Reads the log file held in ImportState::Ms1 into the event table under the
 // current download row, with the warning boxes and the summary box the
@@ -41,3 +41,5 @@ private:
     bool forceSuppress_ = false;
     LocalDateTimeCache clock_;
 };
+
+} // namespace dv

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace dv {
+
 ReadLogFileCommand::ReadLogFileCommand(TdmDataBase &db, tInfo &info, dv::Prompter &prompter, ImportState &state)
     : db_(db), info_(info), prompter_(prompter), state_(state)
 {
@@ -104,3 +106,5 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
     }
     return allClean;
 }
+
+} // namespace dv

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+namespace dv {
+
 class tInfo;
 class TdmDataBase;
-namespace dv { class Prompter; }
+class Prompter;
 
 // The Read Log File command without its widgets: for each file in order, one
 // download row under the serial number of its name, the file's records read
@@ -46,3 +48,5 @@ private:
     bool keepFiles_ = false;
     bool suppressWarnings_ = false;
 };
+
+} // namespace dv

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace dv {
+
 namespace {
 
 QList<dv::Volume> byMountPoint(dv::VolumeMonitor &volumes)
@@ -76,3 +78,5 @@ TUSBDetector *StartUsbDetector(dv::VolumeMonitor &volumes, TUsbDriveChanged Noti
     volumes.start();
     return detector;
 }
+
+} // namespace dv

@@ -4,7 +4,9 @@
 #include <QString>
 #include <functional>
 
-namespace dv { class VolumeMonitor; }
+namespace dv {
+
+class VolumeMonitor;
 
 class TUSBDetector;
 
@@ -48,3 +50,5 @@ private:
 // monitor has a detector already (then nothing is done). The detector belongs
 // to the monitor and lives as long as it does; it is returned either way.
 TUSBDetector *StartUsbDetector(dv::VolumeMonitor &volumes, TUsbDriveChanged NotifyProc);
+
+} // namespace dv

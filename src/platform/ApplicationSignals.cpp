@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace dv {
+
 namespace {
 // Written by the signal handler, read on the GUI thread; set once per process.
 int g_signalPipe[2] = {-1, -1};
@@ -42,3 +44,5 @@ ApplicationSignals::~ApplicationSignals()
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
 }
+
+} // namespace dv

@@ -4,6 +4,9 @@
 
 class QSocketNotifier;
 
+namespace dv {
+
+
 // A termination request from the system (SIGTERM, SIGINT, as at log-out)
 // closes the program the way its close button does, so the shutdown steps
 // run and the single-instance lock is released. The handler only writes to
@@ -20,3 +23,5 @@ Q_SIGNALS:
 private:
     QSocketNotifier *notifier_ = nullptr;
 };
+
+} // namespace dv

@@ -9,6 +9,8 @@ class QSocketNotifier;
 
 namespace dv {
 
+
+
 // One line of /proc/self/mountinfo, with the escapes of its paths decoded.
 struct MountEntry {
     int major = 0;

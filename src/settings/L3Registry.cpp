@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace dv {
+
 namespace {
 
 const tInfoEntry kInfoTable[] = {
@@ -237,3 +239,5 @@ QString tInfo::TextOf(const QVariant &v)
         return v.toString();
     }
 }
+
+} // namespace dv

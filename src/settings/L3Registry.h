@@ -5,9 +5,9 @@
 #include <cstdint>
 
 namespace dv {
+
 class RegistryStore;
 class Prompter;
-}
 
 enum tINFOVARIABLE : std::uint8_t {
     ivDATABASEPATH = 0,
@@ -59,3 +59,5 @@ private:
 
 // The key the entry sequence gives to Info.RegPath.
 inline constexpr const char *kSettingsKeyPath = "\\SOFTWARE\\Vorsholt\\VidedorovIzarir";
+
+} // namespace dv

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace {
 
 struct CliRun {
@@ -65,3 +67,5 @@ TEST(CreateDb, UsageErrorsExitWithTwo)
 }
 
 } // namespace
+
+} // namespace dv

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using fixture::Rec;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(ImportCli, withoutDbTheSettingsNameTheDatabase)
 }
 
 } // namespace
+
+} // namespace dv

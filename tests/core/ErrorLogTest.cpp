@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace dv {
+
 namespace {
 
 QDateTime at(int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
@@ -168,3 +170,5 @@ TEST_F(ErrorLogTest, UnwritableLogNeverThrowsAndSaysSoOnStderr)
 }
 
 } // namespace
+
+} // namespace dv

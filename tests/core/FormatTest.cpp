@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using namespace dv;
 
 namespace {
@@ -142,3 +144,5 @@ TEST(FormatTest, DelphiDateTimeValues)
 }
 
 } // namespace
+
+} // namespace dv

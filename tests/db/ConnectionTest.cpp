@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace {
 
 TEST(Connection, ConnectionStringIsTheJetTextForThePath)
@@ -87,3 +89,5 @@ TEST(Connection, ManyConnectionsLiveSideBySideAndReopenElsewhere)
 }
 
 } // namespace
+
+} // namespace dv

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace {
 
 using dv::DatabaseSearch;
@@ -102,3 +104,5 @@ TEST_F(Search, FileNowhereGivesOneBoxFromTheSearchAndOneFromTheDataModule)
 }
 
 } // namespace
+
+} // namespace dv

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace {
 
 using dv::Dataset;
@@ -179,3 +181,5 @@ TEST_F(DatasetTest, QueryBindsItsParametersAndCountsItsRows)
 }
 
 } // namespace
+
+} // namespace dv

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using dv::JetSql;
 
 namespace {
@@ -197,3 +199,5 @@ TEST_F(JetTexts, DateTimeReadsBackAsTheDateTimeWritten)
 }
 
 } // namespace
+
+} // namespace dv

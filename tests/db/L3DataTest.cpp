@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace {
 
 class DataModule : public ::testing::Test {
@@ -162,3 +164,5 @@ TEST_F(DataModule, ShowVersionNamesTheEngine)
 }
 
 } // namespace
+
+} // namespace dv

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             continue;
         check(std::size_t(ev.offset) + dv::kLogRecordSize <= size);
         const std::uint8_t *r = data + ev.offset;
-        const ExcavRec_t &rec = ev.data.ExcavRecs;
+        const dv::ExcavRec_t &rec = ev.data.ExcavRecs;
         check(rec.DataType == r[0]);
         check(rec.Time.Secs == r[1] && rec.Time.Mins == r[2] && rec.Time.Hours == r[3] &&
               rec.Time.NU0 == r[4]);

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace dv {
+
 namespace {
 
 const QStringList kDownloadHeaders{QString(), QStringLiteral("DownLoad"), QStringLiteral("Plant ID"),
@@ -309,3 +311,5 @@ TEST_F(ViewerTest, SetNumEventsShowsTheGivenCount)
 }
 
 } // namespace
+
+} // namespace dv

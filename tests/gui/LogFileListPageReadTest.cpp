@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using pagetest::World;
 using pagetest::local;
 
@@ -98,3 +100,5 @@ TEST_F(ReadLogFileButtonTest, AnErrorEndsTheCommandButLeavesTheBusyStateAndReach
 }
 
 } // namespace
+
+} // namespace dv

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using pagetest::World;
 using pagetest::local;
 
@@ -317,3 +319,5 @@ TEST_F(LogFileListPageTest, TheFolderAndDriveListsMoveTheFileList)
 }
 
 } // namespace
+
+} // namespace dv

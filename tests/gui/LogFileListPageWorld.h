@@ -13,6 +13,8 @@
 
 #include <ostream>
 
+namespace dv {
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -96,3 +98,5 @@ struct CleanDocuments {
 };
 
 } // namespace pagetest
+
+} // namespace dv

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using namespace apptest;
 
 namespace {
@@ -319,3 +321,5 @@ TEST(MainFormShutDown, CloseShowsTheNoticeAndSwitchesTheLinkOff)
     EXPECT_FALSE(notice.isVisible());
     EXPECT_FALSE(s.window->isVisible());
 }
+
+} // namespace dv

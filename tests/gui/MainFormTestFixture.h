@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+namespace dv {
+
 namespace apptest {
 
 class FakeVolumes : public dv::VolumeMonitor {
@@ -122,3 +124,5 @@ struct Start {
 };
 
 } // namespace apptest
+
+} // namespace dv

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace {
 
 QStringList names(const QListWidget *list)
@@ -86,3 +88,5 @@ TEST(MountedStick, ArrivalImportAndRemovalOnARealVolume)
 }
 
 } // namespace
+
+} // namespace dv

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace dv {
+
 using namespace dv;
 
 namespace {
@@ -116,3 +118,5 @@ TEST(PrompterTest, MessageBoxReturnsTheButtonPressed)
 }
 
 } // namespace
+
+} // namespace dv

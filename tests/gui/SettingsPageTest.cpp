@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+namespace dv {
+
 namespace {
 
 class SettingsPageTest : public ::testing::Test {
@@ -273,3 +275,5 @@ TEST_F(SettingsPageTest, AFileThatIsNoUsableDatabaseIsReportedAndTheOldOneStaysO
 }
 
 } // namespace
+
+} // namespace dv

@@ -16,6 +16,8 @@
 
 #include <csignal>
 
+namespace dv {
+
 namespace {
 
 QString programPath() { return QStringLiteral(DORVANEL_PROGRAM); }
@@ -119,3 +121,5 @@ TEST(StartUpProcess, SecondCopySaysAlreadyRunningAndTheLockIsFreedAtExit)
                                    QStringLiteral("/VidedorovIzarir/Excavator Error.log")))
         << "a clean start-up and shutdown logged an error";
 }
+
+} // namespace dv

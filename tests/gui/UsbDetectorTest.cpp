@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace {
 
 TEST(UsbDetector, UnitMaskNamesTheHighestDriveBitOrNone)
@@ -60,3 +62,5 @@ TEST(UsbDetector, OneDetectorPerMonitorPassesEveryNoticeOn)
 }
 
 } // namespace
+
+} // namespace dv

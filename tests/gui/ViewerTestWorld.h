@@ -16,6 +16,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace dvtest {
 
 // A fresh folder under the test home.
@@ -81,3 +83,5 @@ struct World {
 };
 
 } // namespace dvtest
+
+} // namespace dv

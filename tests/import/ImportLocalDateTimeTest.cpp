@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace dv {
+
 namespace {
 
 // Runs the body with the process in another time zone, then restores it.
@@ -60,3 +62,5 @@ TEST(ImportLocalDateTime, matchesTheFieldByFieldDateTimeAcrossZoneChanges)
 }
 
 } // namespace
+
+} // namespace dv

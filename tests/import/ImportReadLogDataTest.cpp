@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using fixture::Rec;
 
 namespace {
@@ -166,3 +168,5 @@ TEST(ImportReadLogData, theSuppressionSettingIsReadAtEachBox)
 }
 
 } // namespace
+
+} // namespace dv

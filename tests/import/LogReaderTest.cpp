@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+namespace dv {
+
 using fixture::Rec;
 
 namespace {
@@ -158,3 +160,5 @@ TEST(LogReader, dateRulesAndConversionErrors)
 }
 
 } // namespace
+
+} // namespace dv

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using fixture::Rec;
 
 namespace {
@@ -217,3 +219,5 @@ TEST(ReadLogFileCommand, anErrorEndsTheCommandAtThatFile)
 }
 
 } // namespace
+
+} // namespace dv

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace {
 
 TEST(DocumentsTest, ReportsHomeDocumentsWithoutCreatingIt)
@@ -26,3 +28,5 @@ TEST(DocumentsTest, FolderFromUserDirsHasNoTrailingSeparator)
 }
 
 } // namespace
+
+} // namespace dv

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using dv::FileRegistryStore;
 using dv::RegValue;
 
@@ -158,3 +160,5 @@ TEST_F(FileRegistryStoreTest, KeyThatIsAFolderIsRefusedWithoutLosingIt)
 }
 
 } // namespace
+
+} // namespace dv

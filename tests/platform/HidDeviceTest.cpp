@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace {
 
 TEST(HidDeviceTest, NoDeviceStaysInactiveAndDropsWrites)
@@ -17,3 +19,5 @@ TEST(HidDeviceTest, NoDeviceStaysInactiveAndDropsWrites)
 }
 
 } // namespace
+
+} // namespace dv

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <sys/mount.h>
 
+namespace dv {
+
 namespace dvtest {
 
 class TmpfsMount {
@@ -82,3 +84,5 @@ inline bool waitForNotice(QSignalSpy &spy, const QString &root, bool attached, i
 }
 
 } // namespace dvtest
+
+} // namespace dv

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using dv::LinuxVolumeMonitor;
 
 namespace {
@@ -190,3 +192,5 @@ TEST(LinuxVolumeMonitorMount, TheKernelsNoticeOfAMountAndUnmountArrives)
 }
 
 } // namespace
+
+} // namespace dv

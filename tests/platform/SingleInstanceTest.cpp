@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using dv::SingleInstance;
 
 namespace {
@@ -67,3 +69,5 @@ TEST_F(SingleInstanceTest, DamagedLockFileIsTakenOver)
 }
 
 } // namespace
+
+} // namespace dv

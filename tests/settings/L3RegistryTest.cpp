@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 using dv::RegValue;
 
 namespace {
@@ -221,3 +223,5 @@ TEST_F(L3RegistryTest, RefusedWriteReachesCaller)
 }
 
 } // namespace
+
+} // namespace dv

@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace dbtest {
 
 // Runs statements on a database file through a connection of its own; the
@@ -65,3 +67,5 @@ struct Settings {
 };
 
 } // namespace dbtest
+
+} // namespace dv

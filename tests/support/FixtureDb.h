@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace fixture {
 
 struct Db {
@@ -81,3 +83,5 @@ struct Db {
 };
 
 } // namespace fixture
+
+} // namespace dv

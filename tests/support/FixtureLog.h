@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace dv {
+
 namespace fixture {
 
 // Packs a date the way the logger does: day bits 0-4, month 5-8, years since 2000 in 9-15.
@@ -61,3 +63,5 @@ inline QByteArray goodRecords(int n, std::uint16_t first = 1)
 }
 
 } // namespace fixture
+
+} // namespace dv

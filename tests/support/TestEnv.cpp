@@ -10,6 +10,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+namespace dv {
+
 namespace dvtest {
 
 QString documents() { return home() + QStringLiteral("/Documents"); }
@@ -57,3 +59,5 @@ QList<QVariantList> sqlRows(const QString &path, const QStringList &statements)
 }
 
 } // namespace dvtest
+
+} // namespace dv

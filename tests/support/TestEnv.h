@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace dv {
+
 namespace dvtest {
 
 // The temporary home every test process runs in (HOME, XDG_CONFIG_HOME,
@@ -24,3 +26,5 @@ QByteArray readFile(const QString &path);
 QList<QVariantList> sqlRows(const QString &path, const QStringList &statements);
 
 } // namespace dvtest
+
+} // namespace dv

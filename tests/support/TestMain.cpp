@@ -10,11 +10,13 @@
 
 #include <cstdlib>
 
+using namespace dv;
+
 namespace {
 QTemporaryDir *g_home = nullptr;
 }
 
-namespace dvtest {
+namespace dv::dvtest {
 QString home() { return g_home->path(); }
 }
 

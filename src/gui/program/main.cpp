@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace dv;
+
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
