@@ -9,6 +9,9 @@
 #include "settings/L3Registry.h"
 #include "gui/DatabaseViewer.h"
 
+#include <QGroupBox>
+#include <QLabel>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -88,8 +91,10 @@ struct Bench {
 // A data module and a shown viewer on the bench file, as the main window has them.
 struct Open {
     TdmDataBase db;
+    QLabel unitLabel;
+    QGroupBox viewBox;
     DatabaseViewer viewer;
-    explicit Open(Bench &b) : db(b.info, b.prompter), viewer(db)
+    explicit Open(Bench &b) : db(b.info, b.prompter), viewer(db, unitLabel, viewBox)
     {
         db.DataModuleCreate();
         viewer.resize(800, 600);

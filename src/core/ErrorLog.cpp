@@ -1,3 +1,4 @@
+#include "core/UserFolder.h"
 #include "core/ErrorLog.h"
 
 #include "core/Errors.h"
@@ -111,7 +112,7 @@ ErrorLog::ErrorLog(DocumentsFn myDocuments, ClockFn clock)
 
 QString ErrorLog::logFilePath() const
 {
-    return myDocuments_() + QStringLiteral("/VidedorovIzarir/Excavator Error.log");
+    return errorLogPathIn(myDocuments_());
 }
 
 void ErrorLog::LogError(const QString &className, const QString &message) noexcept

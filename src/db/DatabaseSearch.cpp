@@ -1,3 +1,4 @@
+#include "core/UserFolder.h"
 #include "db/DatabaseSearch.h"
 
 #include "platform/Prompter.h"
@@ -21,7 +22,7 @@ DatabaseSearch::Outcome DatabaseSearch::run()
 {
     const QString sep = QDir::separator();
     const QString name = info_.text(ivDATABASENAME);
-    const QString docsFolder = myDocuments_ + sep + QStringLiteral("VidedorovIzarir") + sep;
+    const QString docsFolder = myDocuments_ + sep + QLatin1String(kUserFolderName) + sep;
     QString candidate = info_.text(ivDATABASEPATH) + sep + name;
     int attempt = 0;
     for (;;) {

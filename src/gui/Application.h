@@ -16,6 +16,7 @@ public:
 
     // No hook: exceptions are still caught, and dropped.
     void setHook(AppHook *hook) { hook_ = hook; }
+    AppHook *hook() const { return hook_; }
 
     bool notify(QObject *receiver, QEvent *event) override;
 

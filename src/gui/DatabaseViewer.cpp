@@ -1,3 +1,4 @@
+#include "gui/GuardedConnect.h"
 #include "gui/DatabaseViewer.h"
 
 #include "db/L3Data.h"
@@ -77,7 +78,6 @@ struct DatabaseViewer::Impl {
     QString description;
     QMetaObject::Connection cursorLink;
     // The header pieces live in the main window's header once it places them.
-    QPointer<QWidget> label, radioGroup;
     // The sort a header click gave to a dataset, with the text that made it.
     struct Sort {
         QString field;
@@ -110,13 +110,15 @@ struct DatabaseViewer::Impl {
     }
 };
 
-DatabaseViewer::DatabaseViewer(TdmDataBase &db, QWidget *parent)
+DatabaseViewer::DatabaseViewer(TdmDataBase &db, QLabel &unitLabel, QGroupBox &viewBox, QWidget *parent)
     : QWidget(parent), d(new Impl(db))
 {
-    DownloadLBL = new QLabel(kUnitCaption + kUnitSeparator);
+    DownloadLBL = &unitLabel;
+    DownloadLBL->setText(kUnitCaption + kUnitSeparator);
     DownloadLBL->setObjectName(QStringLiteral("DownloadLBL"));
 
-    DBGridDataSetRG = new QGroupBox(QStringLiteral("Data View"));
+    DBGridDataSetRG = &viewBox;
+    DBGridDataSetRG->setTitle(QStringLiteral("Data View"));
     DBGridDataSetRG->setObjectName(QStringLiteral("DBGridDataSetRG"));
     d->viewGroup = new QButtonGroup(DBGridDataSetRG);
     auto *rgLayout = new QVBoxLayout(DBGridDataSetRG);
@@ -127,9 +129,7 @@ DatabaseViewer::DatabaseViewer(TdmDataBase &db, QWidget *parent)
         rgLayout->addWidget(b);
     }
     d->viewGroup->button(0)->setChecked(true);
-    d->label = DownloadLBL;
-    d->radioGroup = DBGridDataSetRG;
-    connect(d->viewGroup, &QButtonGroup::idClicked, this, [this] { DBGridDataSetRGClick(); });
+    guardedConnect(d->viewGroup, &QButtonGroup::idClicked, this, [this] { DBGridDataSetRGClick(); });
 
     auto *top = new QWidget(this);
     auto *topLayout = new QHBoxLayout(top);
@@ -154,7 +154,7 @@ DatabaseViewer::DatabaseViewer(TdmDataBase &db, QWidget *parent)
         b->setToolTip(QString::fromLatin1(n.tip));
         b->setIcon(style()->standardIcon(n.icon));
         const NavButton which = n.button;
-        connect(b, &QToolButton::clicked, this, [this, which] { navigate(which); });
+        guardedConnect(b, &QToolButton::clicked, this, [this, which] { navigate(which); });
         navLayout->addWidget(b);
     }
     topLayout->addWidget(MainDBNav);
@@ -189,14 +189,14 @@ DatabaseViewer::DatabaseViewer(TdmDataBase &db, QWidget *parent)
     header->setStretchLastSection(false);
     // The indicator column is narrower than the style's default minimum.
     header->setMinimumSectionSize(16);
-    connect(header, &QHeaderView::sortIndicatorChanged, this,
+    guardedConnect(header, &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
                 if (!d->settingSort)
                     sortGrid(section, order);
             });
-    connect(EventDBGrid, &QTableView::clicked, this,
+    guardedConnect(EventDBGrid, &QTableView::clicked, this,
             [this](const QModelIndex &idx) { EventDBGridClickCell(idx.row() + 1, idx.column()); });
-    connect(EventDBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    guardedConnect(EventDBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 // The keyboard moves the cursor as a click does.
                 dv::Dataset *ds = d->model->dataset();
@@ -207,7 +207,7 @@ DatabaseViewer::DatabaseViewer(TdmDataBase &db, QWidget *parent)
                 if (dataViewIndex() == 0)
                     DownloadPlantIDQuery();
             });
-    connect(&d->db, &TdmDataBase::EventDSUpdateData, EventDBGrid->viewport(),
+    guardedConnect(&d->db, &TdmDataBase::EventDSUpdateData, EventDBGrid->viewport(),
             [this] { EventDBGrid->viewport()->update(); });
 
     DBCtrls1Panel = new QWidget(this);
@@ -224,8 +224,6 @@ DatabaseViewer::~DatabaseViewer()
     // The grid's signals reach into d: let it go first.
     disconnect(d->cursorLink);
     delete EventDBGrid;
-    delete d->label;
-    delete d->radioGroup;
     delete d;
 }
 
@@ -300,7 +298,7 @@ void DatabaseViewer::DBGridDataSetRGClick()
         EventDBGrid->setColumnWidth(i, columns.at(i).width);
 
     disconnect(d->cursorLink);
-    d->cursorLink = connect(source, &dv::Dataset::currentChanged, this,
+    d->cursorLink = guardedConnect(source, &dv::Dataset::currentChanged, this,
                             [this] { d->followCursor(EventDBGrid); });
 
     // The database keeps a sort a header click gave; show it again.

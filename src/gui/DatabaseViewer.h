@@ -21,7 +21,9 @@ class DatabaseViewer : public QWidget {
 public:
     enum NavButton { nbFirst, nbPrior, nbNext, nbLast };
 
-    explicit DatabaseViewer(TdmDataBase &db, QWidget *parent = nullptr);
+    // The unit label and the view box sit in the main window's header and are
+    // owned there; the viewer fills the box with its two choices and drives both.
+    DatabaseViewer(TdmDataBase &db, QLabel &unitLabel, QGroupBox &viewBox, QWidget *parent = nullptr);
     ~DatabaseViewer() override;
 
     // Header pieces (placed by the main window in " Data Logger ").

@@ -1,3 +1,4 @@
+#include "gui/GuardedConnect.h"
 #include "gui/DatasetGridModel.h"
 
 #include "core/Errors.h"
@@ -27,8 +28,8 @@ void DatasetGridModel::setSource(dv::Dataset *dataset, const QVector<GridColumn>
     dataset_ = dataset;
     columns_ = columns;
     if (dataset_) {
-        links_.append(connect(dataset_, &dv::Dataset::rowsChanged, this, &DatasetGridModel::reload));
-        links_.append(connect(dataset_, &dv::Dataset::currentChanged, this,
+        links_.append(guardedConnect(dataset_.data(), &dv::Dataset::rowsChanged, this, &DatasetGridModel::reload));
+        links_.append(guardedConnect(dataset_.data(), &dv::Dataset::currentChanged, this,
                               &DatasetGridModel::onCurrentChanged));
     }
     rows_ = countRows();

@@ -1,3 +1,5 @@
+#include "core/UserFolder.h"
+#include "gui/GuardedConnect.h"
 #include "gui/LogFileListPage.h"
 
 #include "core/Errors.h"
@@ -67,7 +69,6 @@ struct LogFileListPage::Impl {
     dv::Prompter &prompter;
     dv::VolumeMonitor &volumes;
     ImportState &state;
-    QPointer<LogFileGroup> group;
     QListWidget *folders = nullptr;
     QString folder;
     QString mask;
@@ -127,11 +128,11 @@ private:
 } // namespace
 
 LogFileListPage::LogFileListPage(tInfo &info, TdmDataBase &db, dv::Prompter &prompter,
-                                 dv::VolumeMonitor &volumes, ImportState &state, QWidget *parent)
+                                 dv::VolumeMonitor &volumes, ImportState &state, LogFileGroup &group,
+                                 QWidget *parent)
     : QWidget(parent), d(new Impl(info, db, prompter, volumes, state))
 {
-    LogFileGB = new LogFileGroup;
-    d->group = LogFileGB;
+    LogFileGB = &group;
 
     DriveComboBox = new QComboBox(this);
     DriveComboBox->setObjectName(QStringLiteral("DriveComboBox"));
@@ -169,40 +170,37 @@ LogFileListPage::LogFileListPage(tInfo &info, TdmDataBase &db, dv::Prompter &pro
     l->addWidget(CopyFirmwareBTN, 0, Qt::AlignLeft);
     l->addWidget(DataListView);
 
-    connect(LogFileGB->ReadLogFileBTN, &QPushButton::clicked, this, [this] { ReadLogFileBTNClick(); });
+    guardedConnect(LogFileGB->ReadLogFileBTN, &QPushButton::clicked, this, [this] { ReadLogFileBTNClick(); });
     // A state change made by code runs the box's handler too, as a click does.
-    connect(LogFileGB->BackupOnReadCB, &QCheckBox::toggled, this, [this] { BackupOnReadCBClick(); });
-    connect(LogFileGB->DeleteOnReadCB, &QCheckBox::toggled, this, [this] { DeleteOnReadCBClick(); });
-    connect(LogFileGB->SuppressWarningsCB, &QCheckBox::toggled, this,
+    guardedConnect(LogFileGB->BackupOnReadCB, &QCheckBox::toggled, this, [this] { BackupOnReadCBClick(); });
+    guardedConnect(LogFileGB->DeleteOnReadCB, &QCheckBox::toggled, this, [this] { DeleteOnReadCBClick(); });
+    guardedConnect(LogFileGB->SuppressWarningsCB, &QCheckBox::toggled, this,
             [this] { SuppressWarningsCBClick(); });
-    connect(CopyFirmwareBTN, &QPushButton::clicked, this, [this] { CopyFirmwareBTNClick(); });
-    connect(CheckFilePopupMenu, &QMenu::aboutToShow, this, &LogFileListPage::CheckFilePopupMenuPopup);
-    connect(CheckAllFiles, &QAction::triggered, this, &LogFileListPage::CheckAllFilesClick);
-    connect(UnCheckAllFiles, &QAction::triggered, this, &LogFileListPage::UnCheckAllFilesClick);
-    connect(DeleteSelectedFile1, &QAction::triggered, this, &LogFileListPage::DeleteSelectedFile1Click);
-    connect(LoadFilefromDirectory1, &QAction::triggered, this,
+    guardedConnect(CopyFirmwareBTN, &QPushButton::clicked, this, [this] { CopyFirmwareBTNClick(); });
+    guardedConnect(CheckFilePopupMenu, &QMenu::aboutToShow, this, &LogFileListPage::CheckFilePopupMenuPopup);
+    guardedConnect(CheckAllFiles, &QAction::triggered, this, &LogFileListPage::CheckAllFilesClick);
+    guardedConnect(UnCheckAllFiles, &QAction::triggered, this, &LogFileListPage::UnCheckAllFilesClick);
+    guardedConnect(DeleteSelectedFile1, &QAction::triggered, this, &LogFileListPage::DeleteSelectedFile1Click);
+    guardedConnect(LoadFilefromDirectory1, &QAction::triggered, this,
             &LogFileListPage::LoadFilefromDirectory1Click);
-    connect(CheckFileListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    guardedConnect(CheckFileListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         CheckFilePopupMenu->popup(CheckFileListBox->viewport()->mapToGlobal(pos));
     });
-    connect(d->folders, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+    guardedConnect(d->folders, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         const QString name = item->text();
         setFolder(name == kParentEntry ? QFileInfo(d->folder).absolutePath()
                                        : QDir(d->folder).filePath(name));
     });
-    connect(DriveComboBox, &QComboBox::activated, this, [this](int index) {
+    guardedConnect(DriveComboBox, &QComboBox::activated, this, [this](int index) {
         setFolder(DriveComboBox->itemData(index).toString());
     });
     // The drive box lists the volumes present, whoever mounts them.
-    connect(&volumes, &dv::VolumeMonitor::volumeChanged, this, [this] { fillDrives(); });
+    guardedConnect(&volumes, &dv::VolumeMonitor::volumeChanged, this, [this] { fillDrives(); });
     fillDrives();
 }
 
 LogFileListPage::~LogFileListPage()
 {
-    // The main window normally takes the group into its header; if not, it is ours.
-    if (d->group && !d->group->parent())
-        delete d->group;
     delete d;
 }
 
@@ -241,7 +239,7 @@ QString LogFileListPage::systemDrive()
 
 QString LogFileListPage::localFolder()
 {
-    return firstChoice(dv::GetMyDocuments() + QStringLiteral("/VidedorovIzarir"),
+    return firstChoice(userFolderIn(dv::GetMyDocuments()),
                        QStringLiteral("EXCAVATOR"));
 }
 

@@ -26,10 +26,11 @@ class LogFileListPage : public QWidget {
     Q_OBJECT
 public:
     LogFileListPage(tInfo &info, TdmDataBase &db, dv::Prompter &prompter,
-                    dv::VolumeMonitor &volumes, ImportState &state, QWidget *parent = nullptr);
+                    dv::VolumeMonitor &volumes, ImportState &state, LogFileGroup &group,
+                    QWidget *parent = nullptr);
     ~LogFileListPage() override;
 
-    LogFileGroup *LogFileGB = nullptr; // placed by the main window in the header
+    LogFileGroup *LogFileGB = nullptr; // in the main window's header, owned there
     QComboBox *DriveComboBox = nullptr;
     QWidget *DirectoryListBox = nullptr;
     QListWidget *CheckFileListBox = nullptr;

@@ -1,5 +1,7 @@
+#include "core/UserFolder.h"
 #include "gui/MainForm.h"
 
+#include "gui/GuardedConnect.h"
 #include "gui/MainFormTexts.h"
 #include "gui/ShutDown.h"
 #include "db/DatabaseSearch.h"
@@ -28,7 +30,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <type_traits>
 
 namespace dv {
 
@@ -62,11 +63,11 @@ TMainFrm::TMainFrm(tInfo &info, dv::Prompter &prompter, ErrorLog &log,
     setFont(base);
     resize(kClientWidth, 600);
 
-    Viewer = new DatabaseViewer(db_);
-    Settings = new SettingsPage(info_, db_, prompter_);
-    LogFiles = new LogFileListPage(info_, db_, prompter_, volumes_, Import);
-
+    // The header first: it owns the widgets the pages drive.
     buildHeader();
+    Viewer = new DatabaseViewer(db_, *DownloadLBL, *DBGridDataSetRG);
+    Settings = new SettingsPage(info_, db_, prompter_);
+    LogFiles = new LogFileListPage(info_, db_, prompter_, volumes_, Import, *LogFileGB);
     buildPages();
     buildStatusBar();
     buildMenu();
@@ -79,48 +80,34 @@ TMainFrm::~TMainFrm()
     Import.Ms1.clear();
 }
 
-template <typename Sender, typename Signal, typename Fn>
-void TMainFrm::handle(Sender *sender, Signal signal, Fn fn)
-{
-    connect(sender, signal, this, [this, fn](auto &&...args) {
-        hook_.run([&] {
-            // A handler may ignore the signal's arguments (clicked's checked flag).
-            if constexpr (std::is_invocable_v<Fn, decltype(args)...>)
-                fn(args...);
-            else
-                fn();
-        });
-    });
-}
-
 void TMainFrm::wire()
 {
-    handle(PageCtrl, &QTabWidget::currentChanged, [this](int) {
+    guardedConnect(PageCtrl, &QTabWidget::currentChanged, this, [this](int) {
         if (pageFromCode_ == 0)
             PageCtrlChange();
     });
 
-    handle(ClearOldRecords, &QAction::triggered, [this] { ClearOldRecordsClick(); });
-    handle(LoadDatabaseFile1, &QAction::triggered, [this] { LoadDatabaseFile1Click(); });
-    handle(ShowDatabaseVersion1, &QAction::triggered, [this] { ShowVersion1Click(); });
-    handle(PrintBtn, &QPushButton::clicked, [this] { PrintSelectClick(); });
-    handle(GetCraneIDBtn, &QPushButton::clicked, [this] { GetCraneIDBtnClick(); });
-    handle(DisconnectBtn, &QPushButton::clicked, [this] { DisconnectUSB(); });
+    guardedConnect(ClearOldRecords, &QAction::triggered, this, [this] { ClearOldRecordsClick(); });
+    guardedConnect(LoadDatabaseFile1, &QAction::triggered, this, [this] { LoadDatabaseFile1Click(); });
+    guardedConnect(ShowDatabaseVersion1, &QAction::triggered, this, [this] { ShowVersion1Click(); });
+    guardedConnect(PrintBtn, &QPushButton::clicked, this, [this] { PrintSelectClick(); });
+    guardedConnect(GetCraneIDBtn, &QPushButton::clicked, this, [this] { GetCraneIDBtnClick(); });
+    guardedConnect(DisconnectBtn, &QPushButton::clicked, this, [this] { DisconnectUSB(); });
 
-    connect(Settings, &SettingsPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
-    connect(LogFiles, &LogFileListPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
-    handle(LogFiles, &LogFileListPage::logFileTabVisible,
-           [this](bool visible) { setTabShown(LogFileListSHT, visible); });
-    handle(LogFiles, &LogFileListPage::showLogFilePage, [this] { setActivePage(LogFileListSHT); });
-    handle(LogFiles, &LogFileListPage::showViewerPage, [this] { setActivePage(DBViewerSHT); });
-    handle(LogFiles, &LogFileListPage::showLogFileGroup,
-           [this](bool logFile) { showLogFileGroup(logFile); });
-    handle(LogFiles, &LogFileListPage::reloadRequested, [this] { Settings->Reload(); });
+    guardedConnect(Settings, &SettingsPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
+    guardedConnect(LogFiles, &LogFileListPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
+    guardedConnect(LogFiles, &LogFileListPage::logFileTabVisible, this,
+                   [this](bool visible) { setTabShown(LogFileListSHT, visible); });
+    guardedConnect(LogFiles, &LogFileListPage::showLogFilePage, this, [this] { setActivePage(LogFileListSHT); });
+    guardedConnect(LogFiles, &LogFileListPage::showViewerPage, this, [this] { setActivePage(DBViewerSHT); });
+    guardedConnect(LogFiles, &LogFileListPage::showLogFileGroup, this,
+                   [this](bool logFile) { showLogFileGroup(logFile); });
+    guardedConnect(LogFiles, &LogFileListPage::reloadRequested, this, [this] { Settings->Reload(); });
 
     // The viewer grid's popup: "Load File from Directory".
     QTableView *grid = Viewer->EventDBGrid;
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &pos) {
+    guardedConnect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &pos) {
         if (QMenu *menu = LogFiles->FileLoadPopupMenu)
             menu->popup(grid->viewport()->mapToGlobal(pos));
     });
@@ -176,7 +163,7 @@ void TMainFrm::FormCreate()
     LogoImage->setScaledContents(true);
 
     // 5. One level only: without a VidedorovIzarir folder this fails, and that is not reported.
-    const QString backup = GetMyDocuments() + QStringLiteral("/VidedorovIzarir/__backup");
+    const QString backup = backupFolderIn(GetMyDocuments());
     if (!QDir(backup).exists())
         QDir().mkdir(backup);
 

@@ -155,9 +155,6 @@ private:
     void fitToWorkArea();
     void AddAllFields(dv::Dataset &dataset);
     bool AllFieldsFound() const { return true; }
-    // Connects a signal to a handler that reports its exceptions to the hook.
-    template <typename Sender, typename Signal, typename Fn>
-    void handle(Sender *sender, Signal signal, Fn fn);
 
     tInfo &info_;
     dv::Prompter &prompter_;

@@ -3,6 +3,7 @@
 #include "gui/MainForm.h"
 
 #include "gui/MainFormTexts.h"
+#include "gui/LogFileGroup.h"
 #include "gui/LogFileListPage.h"
 #include "gui/SettingsPage.h"
 #include "gui/DatabaseViewer.h"
@@ -82,8 +83,7 @@ void TMainFrm::buildHeader()
     DownloadGB = new QGroupBox(QStringLiteral(" Data Logger "), MainPanel);
     DownloadGB->setObjectName(QStringLiteral("DownloadGB"));
     DownloadGB->setGeometry(kGroupBoxRect);
-    DownloadLBL = Viewer->DownloadLBL;
-    DownloadLBL->setParent(DownloadGB);
+    DownloadLBL = new QLabel(DownloadGB);
     DownloadLBL->setGeometry(8, 20, 424, 24);
     ConnectBtn = button(DownloadGB, "ConnectBtn", "&Connect", 8, 52);
     DisconnectBtn = button(DownloadGB, "DisconnectBtn", "&Disconnect", 8, 82);
@@ -92,12 +92,10 @@ void TMainFrm::buildHeader()
     GetCraneIDBtn = button(DownloadGB, "GetCraneIDBtn", "Get Crane ID", 214, 52);
     PrintBtn = button(DownloadGB, "PrintBtn", "&Print", 214, 82);
     PrintBtn->setToolTip(QStringLiteral("Print logged entries"));
-    DBGridDataSetRG = Viewer->DBGridDataSetRG;
-    DBGridDataSetRG->setParent(DownloadGB);
+    DBGridDataSetRG = new QGroupBox(DownloadGB);
     DBGridDataSetRG->setGeometry(318, 48, 114, 72);
 
-    LogFileGB = LogFiles->LogFileGB;
-    LogFileGB->setParent(MainPanel);
+    LogFileGB = new LogFileGroup(MainPanel);
     LogFileGB->setObjectName(QStringLiteral("LogFileGB"));
     LogFileGB->setGeometry(kGroupBoxRect);
 

@@ -1,3 +1,4 @@
+#include "gui/GuardedConnect.h"
 #include "gui/SettingsPage.h"
 
 #include "core/Errors.h"
@@ -115,11 +116,11 @@ SettingsPage::SettingsPage(tInfo &info, TdmDataBase &db, dv::Prompter &prompter,
                        static_cast<QWidget *>(SaveBtn), static_cast<QWidget *>(BrowseBtn)})
         w->setEnabled(false);
 
-    connect(PasswordEDT, &QLineEdit::textChanged, this, &SettingsPage::PasswordEDTChange);
-    connect(SetPswrdBtn, &QPushButton::clicked, this, &SettingsPage::SetPswrdBtnClick);
-    connect(SaveBtn, &QPushButton::clicked, this, &SettingsPage::SaveBtnClick);
-    connect(ReloadBtn, &QPushButton::clicked, this, &SettingsPage::ReloadBtnClick);
-    connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseBtnClick(); });
+    guardedConnect(PasswordEDT, &QLineEdit::textChanged, this, &SettingsPage::PasswordEDTChange);
+    guardedConnect(SetPswrdBtn, &QPushButton::clicked, this, &SettingsPage::SetPswrdBtnClick);
+    guardedConnect(SaveBtn, &QPushButton::clicked, this, &SettingsPage::SaveBtnClick);
+    guardedConnect(ReloadBtn, &QPushButton::clicked, this, &SettingsPage::ReloadBtnClick);
+    guardedConnect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseBtnClick(); });
 }
 
 SettingsPage::~SettingsPage() { delete d; }

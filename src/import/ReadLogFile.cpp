@@ -1,3 +1,4 @@
+#include "core/UserFolder.h"
 #include "import/ReadLogFile.h"
 
 #include "core/Errors.h"
@@ -27,7 +28,7 @@ QString ReadLogFileCommand::SerialFromFileName(const QString &fileName)
 
 QString ReadLogFileCommand::BackupPathFor(const QString &path)
 {
-    return dv::GetMyDocuments() + QStringLiteral("/VidedorovIzarir/__backup/") + QFileInfo(path).completeBaseName()
+    return backupFolderIn(dv::GetMyDocuments()) + QLatin1Char('/') + QFileInfo(path).completeBaseName()
         + QStringLiteral(".E~S");
 }
 

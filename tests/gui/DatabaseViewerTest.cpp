@@ -25,12 +25,14 @@ const QList<int> kEventWidths{20, 147, 170, 100, 120};
 class ViewerTest : public ::testing::Test {
 protected:
     dvtest::World w;
+    QLabel unitLabel; // header widgets, owned by the main window in the program
+    QGroupBox viewBox;
     std::unique_ptr<DatabaseViewer> viewer;
 
     void open(const QStringList &rows)
     {
         w.openDatabase(w.databaseAt(QStringLiteral("viewer.mdb"), rows));
-        viewer = std::make_unique<DatabaseViewer>(w.db);
+        viewer = std::make_unique<DatabaseViewer>(w.db, unitLabel, viewBox);
         viewer->resize(800, 400);
         viewer->show();
     }
@@ -290,7 +292,9 @@ TEST(ViewerClosedDatabase, RefreshWithNoDatabaseOpenShowsNothingAndDoesNotFail)
     dvtest::World w; // the settings name no file: the data module stays closed
     w.db.DataModuleCreate();
     ASSERT_FALSE(w.db.connected());
-    DatabaseViewer viewer(w.db);
+    QLabel unitLabel;
+    QGroupBox viewBox;
+    DatabaseViewer viewer(w.db, unitLabel, viewBox);
     for (int view : {0, 1}) {
         viewer.setDataViewIndex(view);
         EXPECT_NO_THROW(viewer.DBGridDataSetRGClick());

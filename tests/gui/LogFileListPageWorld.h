@@ -3,6 +3,7 @@
 // A Log File List page over a real event database, a scripted prompter and a
 // volume monitor the test plugs sticks into.
 #include "support/FixtureDb.h"
+#include "gui/LogFileGroup.h"
 #include "gui/LogFileListPage.h"
 #include "platform/VolumeMonitor.h"
 #include "support/TestEnv.h"
@@ -54,7 +55,8 @@ public:
 struct World {
     fixture::Db db;
     FakeVolumeMonitor volumes;
-    LogFileListPage page{db.info, db.db, db.prompter, volumes, db.state};
+    LogFileGroup group; // the main window's header holds it
+    LogFileListPage page{db.info, db.db, db.prompter, volumes, db.state, group};
     QSignalSpy tab{&page, &LogFileListPage::logFileTabVisible};
     QSignalSpy reloads{&page, &LogFileListPage::reloadRequested};
     QSignalSpy viewer{&page, &LogFileListPage::showViewerPage};

@@ -1,4 +1,5 @@
-#include "MainFormTestFixture.h"
+#include "gui/MainFormTestFixture.h"
+#include "gui/Application.h"
 
 #include "gui/ShutDown.h"
 #include "core/Errors.h"
@@ -279,7 +280,12 @@ TEST(MainFormErrors, ExceptionFromAnEventHandlerReachesTheHook)
         }
     } target;
     QEvent ev(QEvent::User);
-    EXPECT_FALSE(hook.run([&] { QCoreApplication::sendEvent(&target, &ev); }));
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    app->setHook(&hook);
+    // The application object catches it as the last net, so nothing escapes sendEvent.
+    EXPECT_TRUE(hook.run([&] { QCoreApplication::sendEvent(&target, &ev); }));
+    app->setHook(nullptr);
     const QStringList lines = errorLogLines();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[1], "Error Class: EInOutError");
@@ -308,7 +314,7 @@ TEST(MainFormStartUp, BackupFolderIsMadeOneLevelOnlyAndSilently)
 TEST(MainFormShutDown, CloseShowsTheNoticeAndSwitchesTheLinkOff)
 {
     Start s;
-    TfShutDown notice(s.window.get());
+    TfShutDown notice(s.window);
     s.window->setShutDownNotice(&notice);
     s.show();
     bool noticeShownDuringDisconnect = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ErrorLog.h"
+#include "gui/EntrySequence.h"
 #include "gui/MainForm.h"
 #include "db/CreateDatabase.h"
 #include "db/L3Data.h"
@@ -88,21 +89,19 @@ struct Start {
         if (docsMode == WithProductFolder)
             QDir().mkpath(productFolder());
         registry = std::make_unique<dv::FileRegistryStore>(config.path());
-        info = std::make_unique<tInfo>(*registry, prompter);
-        info->RegPath = QString::fromLatin1(kSettingsKeyPath);
+        log = std::make_unique<ErrorLog>([] { return dv::GetMyDocuments(); },
+                                         [] { return QDateTime::currentDateTime(); });
+        program = std::make_unique<EntrySequence>(*registry, prompter, *log, volumes, hid);
+        info = &program->Info;
+        db = &program->dmDataBase;
         if (dbMode == WithDatabase) {
             QDir().mkpath(productFolder());
             dv::createDatabase(productFolder() + QStringLiteral("/ExLoggerDB.mdb"));
             info->SetVariable(ivDATABASEPATH, productFolder() + QStringLiteral("/"));
         }
         volumes.list = vols;
-        log = std::make_unique<ErrorLog>([] { return dv::GetMyDocuments(); },
-                                         [] { return QDateTime::currentDateTime(); });
-        db = std::make_unique<TdmDataBase>(*info, prompter);
-        window = std::make_unique<TMainFrm>(*info, prompter, *log, volumes, hid, *db);
-        AppHook hook(*log);
-        createCompleted = hook.run([this] { window->FormCreate(); });
-        hook.run([this] { db->DataModuleCreate(); });
+        createCompleted = program->create();
+        window = program->MainFrm.get();
     }
 
     void show()
@@ -114,12 +113,13 @@ struct Start {
     QTemporaryDir config;
     dv::ScriptedPrompter prompter;
     std::unique_ptr<dv::FileRegistryStore> registry;
-    std::unique_ptr<tInfo> info;
     FakeVolumes volumes;
     FakeHid hid;
     std::unique_ptr<ErrorLog> log;
-    std::unique_ptr<TdmDataBase> db;
-    std::unique_ptr<TMainFrm> window;
+    std::unique_ptr<EntrySequence> program;
+    tInfo *info = nullptr;
+    TdmDataBase *db = nullptr;
+    TMainFrm *window = nullptr;
     bool createCompleted = false;
 };
 

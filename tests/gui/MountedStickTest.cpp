@@ -2,6 +2,7 @@
 // the page through the Linux monitor, and the stick's files are imported.
 #include "support/FixtureDb.h"
 #include "support/FixtureLog.h"
+#include "gui/LogFileGroup.h"
 #include "gui/LogFileListPage.h"
 #include "platform/LinuxVolumeMonitor.h"
 #include "platform/LinuxVolumeMonitorMount.h"
@@ -52,7 +53,8 @@ TEST(MountedStick, ArrivalImportAndRemovalOnARealVolume)
     dv::LinuxVolumeMonitor::Options o;
     o.includeRoots = {media};
     dv::LinuxVolumeMonitor monitor(o);
-    LogFileListPage page(db.info, db.db, db.prompter, monitor, db.state);
+    LogFileGroup group;
+    LogFileListPage page(db.info, db.db, db.prompter, monitor, db.state, group);
     QSignalSpy tab(&page, &LogFileListPage::logFileTabVisible);
     QSignalSpy notices(&monitor, &dv::VolumeMonitor::volumeChanged);
 

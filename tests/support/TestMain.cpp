@@ -2,6 +2,8 @@
 // user's settings, documents or database; GUI tests run on the offscreen platform.
 #include "support/TestEnv.h"
 
+#include "gui/Application.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -40,7 +42,8 @@ int main(int argc, char **argv)
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    QApplication app(argc, argv);
+    // The program's own application object, so handlers reach the same hook as in the program.
+    dv::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvanel"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -4,7 +4,7 @@
 #include "gui/Application.h"
 #include "platform/ApplicationSignals.h"
 #include "core/ErrorLog.h"
-#include "gui/Forms.h"
+#include "gui/EntrySequence.h"
 #include "gui/MainForm.h"
 #include "gui/MainFormTexts.h"
 #include "gui/ShutDown.h"
@@ -30,7 +30,6 @@ int main(int argc, char **argv)
     Application app(argc, argv);
     dv::FileRegistryStore registry;
     dv::MessageBoxPrompter prompter;
-    tInfo Info(registry, prompter); // RegPath stays empty until the sequence sets it
 
     // A termination request from the system closes the main window as its
     // close button does; before the window is up it ends an open box.
@@ -60,7 +59,6 @@ int main(int argc, char **argv)
     splash->showAndPaint();
 
     // 4, 5.
-    Info.RegPath = QString::fromLatin1(kSettingsKeyPath);
     QApplication::setApplicationName(QString::fromLatin1(dv::kApplicationTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(dv::kApplicationTitle));
 
@@ -70,21 +68,12 @@ int main(int argc, char **argv)
 
     dv::LinuxVolumeMonitor volumes;
     dv::NoHidDevice hid;
-    // The data module object is inert until its creation handler runs below.
-    TdmDataBase dmDataBase(Info, prompter);
 
     // 6. Each creation handler's failure is logged and the sequence goes on.
-    TMainFrm MainFrm(Info, prompter, log, volumes, hid, dmDataBase);
-    mainWindow = &MainFrm;
-    prompter.setParent(&MainFrm);
-    hook.run([&] { MainFrm.FormCreate(); });
-    TfCraneInfo fCraneInfo(&MainFrm);
-    TfShutDown fShutDown(&MainFrm);
-    MainFrm.setShutDownNotice(&fShutDown);
-    hook.run([&] { dmDataBase.DataModuleCreate(); });
-    TClearRecrds ClearRecrds(&MainFrm);
-    TSerialNumberFRM SerialNumberFRM(&MainFrm);
-    TReportSelectEX ReportSelectEX(&MainFrm);
+    EntrySequence program(registry, prompter, log, volumes, hid);
+    program.create();
+    mainWindow = program.MainFrm.get();
+    prompter.setParent(mainWindow);
 
     // 7.
     splash.reset();
@@ -92,7 +81,7 @@ int main(int argc, char **argv)
     // 8. The first show runs the window's show handler.
     int rc = 0;
     if (!stopRequested) {
-        MainFrm.show();
+        program.MainFrm->show();
         rc = QApplication::exec();
     }
 

@@ -1,0 +1,47 @@
+#include "gui/EntrySequence.h"
+
+#include "gui/Application.h"
+#include "platform/Prompter.h"
+
+namespace dv {
+
+EntrySequence::EntrySequence(RegistryStore &registry, Prompter &prompter, ErrorLog &log,
+                             VolumeMonitor &volumes, HidDevice &hid)
+    : Info(registry, prompter), dmDataBase(Info, prompter), prompter_(prompter), log_(log),
+      volumes_(volumes), hid_(hid), hook_(log)
+{
+    Info.RegPath = QString::fromLatin1(kSettingsKeyPath);
+}
+
+EntrySequence::~EntrySequence()
+{
+    // The forms are children of the main window's lifetime: they go first.
+    ReportSelectEX.reset();
+    SerialNumberFRM.reset();
+    ClearRecrds.reset();
+    fShutDown.reset();
+    fCraneInfo.reset();
+    MainFrm.reset();
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    if (app && app->hook() == &hook_)
+        app->setHook(nullptr);
+}
+
+bool EntrySequence::create()
+{
+    // Whatever escapes a handler from here on reaches this sequence's error log.
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+        app->setHook(&hook_);
+    MainFrm = std::make_unique<TMainFrm>(Info, prompter_, log_, volumes_, hid_, dmDataBase);
+    const bool created = hook_.run([this] { MainFrm->FormCreate(); });
+    fCraneInfo = std::make_unique<TfCraneInfo>(MainFrm.get());
+    fShutDown = std::make_unique<TfShutDown>(MainFrm.get());
+    MainFrm->setShutDownNotice(fShutDown.get());
+    hook_.run([this] { dmDataBase.DataModuleCreate(); });
+    ClearRecrds = std::make_unique<TClearRecrds>(MainFrm.get());
+    SerialNumberFRM = std::make_unique<TSerialNumberFRM>(MainFrm.get());
+    ReportSelectEX = std::make_unique<TReportSelectEX>(MainFrm.get());
+    return created;
+}
+
+} // namespace dv
