@@ -1,20 +1,32 @@
-# The folder decides the library: every .cpp/.h of a room's folder (not its
-# subfolders) forms one static library. No file-name pattern decides anything.
+# The folder decides the library: every .cpp/.h under a room's folder forms
+# one static library (src/gui/program/, the program's entry point, excepted).
+# No file-name pattern decides anything.
 set(DORVANEL_CORE_ROOMS "" CACHE INTERNAL "")
 set(DORVANEL_GUI_ROOMS "" CACHE INTERNAL "")
 
 # dv_room(NAME [GUI] [EXTRA_SOURCES ...] LINK ...)
 function(dv_room name)
   cmake_parse_arguments(R "GUI" "" "EXTRA_SOURCES;LINK" ${ARGN})
-  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER all EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/program/")
+  set(files ${all})
   list(FILTER files INCLUDE REGEX "\\.cpp$")
+  if(NOT R_GUI)
+    # A widget-free room never reaches up into the windows.
+    foreach(f ${all})
+      file(STRINGS ${f} up REGEX "#include [<\"](gui/|QtWidgets|QWidget|QApplication|QDialog|QMessageBox)")
+      if(up)
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+        message(FATAL_ERROR "${rel} is in a widget-free room but has: ${up}")
+      endif()
+    endforeach()
+  endif()
   if(NOT files)
     # A room with no code yet: an empty interface library keeps links valid.
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE Qt6::Core ${R_LINK})
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   else()
-    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${all} ${R_EXTRA_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC Qt6::Core ${R_LINK})
@@ -27,13 +39,13 @@ function(dv_room name)
   endif()
 endfunction()
 
-# dv_tests(NAME LINK ...): one GoogleTest program from every .cpp/.h of the
+# dv_tests(NAME LINK ...): one GoogleTest program from every .cpp/.h under the
 # current test folder; every test runs with its own temporary HOME and XDG
 # folders (set by tests/support/TestMain.cpp).
 set_property(GLOBAL PROPERTY DV_TEST_SOURCES "")
 function(dv_tests name)
   cmake_parse_arguments(T "" "" "LINK" ${ARGN})
-  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${files})
   target_link_libraries(${name} PRIVATE dv_testsupport ${T_LINK} GTest::gtest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

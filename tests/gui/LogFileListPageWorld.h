@@ -3,6 +3,7 @@
 // A Log File List page over a real event database, a scripted prompter and a
 // volume monitor the test plugs sticks into.
 #include "support/FixtureDb.h"
+#include "support/FakeVolumeMonitor.h"
 #include "gui/LogFileGroup.h"
 #include "gui/LogFileListPage.h"
 #include "platform/VolumeMonitor.h"
@@ -21,36 +22,7 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace pagetest {
 
-class FakeVolumeMonitor : public dv::VolumeMonitor {
-public:
-    QList<dv::Volume> list;
-    int starts = 0;
-
-    QList<dv::Volume> volumes() override { return list; }
-    void start() override { ++starts; }
-
-    void add(const QString &root, int bus = 7, const QString &fs = QStringLiteral("vfat"),
-             bool system = false)
-    {
-        dv::Volume v;
-        v.root = root;
-        v.device = QStringLiteral("/dev/fake");
-        v.fileSystem = fs;
-        v.busType = bus;
-        v.system = system;
-        list.append(v);
-    }
-    void plug(const QString &root, int bus = 7, const QString &fs = QStringLiteral("vfat"))
-    {
-        add(root, bus, fs);
-        Q_EMIT volumeChanged(root, true);
-    }
-    void unplug(const QString &root)
-    {
-        list.removeIf([&](const dv::Volume &v) { return v.root == root; });
-        Q_EMIT volumeChanged(root, false);
-    }
-};
+using FakeVolumeMonitor = dvtest::FakeVolumeMonitor;
 
 struct World {
     fixture::Db db;

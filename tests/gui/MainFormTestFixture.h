@@ -8,6 +8,8 @@
 #include "platform/Documents.h"
 #include "platform/FileRegistryStore.h"
 #include "platform/HidDevice.h"
+#include "support/FakeHidDevice.h"
+#include "support/FakeVolumeMonitor.h"
 #include "support/ScriptedPrompter.h"
 #include "platform/VolumeMonitor.h"
 #include "settings/L3Registry.h"
@@ -25,30 +27,8 @@ namespace dv {
 
 namespace apptest {
 
-class FakeVolumes : public dv::VolumeMonitor {
-    Q_OBJECT
-public:
-    QList<dv::Volume> list;
-    QList<dv::Volume> volumes() override { return list; }
-    void start() override {}
-};
-
-// Records what the window asks of the link.
-class FakeHid : public dv::HidDevice {
-    Q_OBJECT
-public:
-    std::function<void(bool)> onSetActive;
-    QList<bool> setActiveCalls;
-    bool present() const override { return false; }
-    void setActive(bool on) override
-    {
-        setActiveCalls << on;
-        if (onSetActive)
-            onSetActive(on);
-    }
-    bool active() const override { return false; }
-    bool write(const QByteArray &) override { return false; }
-};
+using FakeVolumes = dvtest::FakeVolumeMonitor;
+using FakeHid = dvtest::FakeHidDevice;
 
 inline dv::Volume usbStick(const QString &root)
 {
