@@ -2,11 +2,25 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace dv {
 
-// Subcommands of dorvanel-cli. Each takes the arguments after its name and
-// returns the process exit status.
-int runCreateDb(const QStringList &args); // create-db PATH
-int runImport(const QStringList &args);   // import [--db PATH] [--keep] [--suppress-warnings] FILE...
+// One verb of dorvanel-cli: its name, its synopsis (the arguments after the
+// name), one line saying what it does, and its entry point, which takes the
+// arguments after the name and returns the process exit status. The usage
+// text, --help and the manual page are all made from this table.
+struct CliCommand {
+    const char *name;
+    const char *synopsis;
+    const char *summary;
+    int (*run)(const QStringList &args);
+};
+
+// Every verb, in the order --help lists them.
+const std::vector<CliCommand> &cliCommands();
+
+int runCreateDb(const QStringList &args);
+int runImport(const QStringList &args);
 
 } // namespace dv

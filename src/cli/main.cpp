@@ -3,20 +3,22 @@
 #include "cli/CliCommands.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 #include <cstdio>
-
-using namespace dv;
+#include <cstring>
 
 namespace {
+
 int usage()
 {
-    std::fputs("usage: dorvanel-cli create-db PATH\n"
-               "       dorvanel-cli import [--db PATH] [--keep] [--suppress-warnings] FILE...\n",
-               stderr);
+    const char *lead = "usage:";
+    for (const dv::CliCommand &c : dv::cliCommands()) {
+        std::fprintf(stderr, "%-6s dorvanel-cli %s %s\n", lead, c.name, c.synopsis);
+        lead = "";
+    }
     return 2;
 }
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -27,9 +29,8 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
-    if (command == QLatin1String("create-db"))
-        return runCreateDb(args);
-    if (command == QLatin1String("import"))
-        return runImport(args);
+    for (const dv::CliCommand &c : dv::cliCommands())
+        if (command == QLatin1String(c.name))
+            return c.run(args);
     return usage();
 }

@@ -1,0 +1,15 @@
+#include "cli/CliCommands.h"
+
+namespace dv {
+
+const std::vector<CliCommand> &cliCommands()
+{
+    static const std::vector<CliCommand> commands{
+        {"create-db", "PATH", "Create an empty database file (refuses an existing file).", &runCreateDb},
+        {"import", "[--db PATH] [--keep] [--suppress-warnings] FILE...",
+         "Read log files into the database, one download per file.", &runImport},
+    };
+    return commands;
+}
+
+} // namespace dv
