@@ -4,6 +4,8 @@
 #include "db/L3Data.h"
 
 #include "core/Errors.h"
+#include "db/SchemaVersion.h"
+#include "db/SqliteDialect.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,9 +18,9 @@ using dv::EDatabaseError;
 
 namespace {
 
-enum class FileKind { Missing, NotAFile, Sqlite, Jet, Other };
+enum class FileKind { Missing, NotAFile, Ours, Jet, Other };
 
-FileKind probe(const QString &path)
+FileKind probe(const QString &path, const dv::SqlDialect &dialect)
 {
     const QFileInfo fi(path);
     if (!fi.exists())
@@ -29,8 +31,8 @@ FileKind probe(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return FileKind::Other;
     const QByteArray head = f.read(32);
-    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return FileKind::Sqlite;
+    if (dialect.recognisesFile(head))
+        return FileKind::Ours;
     const QByteArray sig = head.mid(4, 15);
     if (sig == "Standard Jet DB" || sig == "Standard ACE DB")
         return FileKind::Jet;
@@ -44,9 +46,10 @@ QString quoted(const QString &path) { return u'\'' + path + u'\''; }
 Connection::Connection(QString connectionName)
     // Every instance gets a connection name of its own, so several data
     // modules (tests, the command-line tool) can live side by side.
-    : name_(connectionName + u'#' + QString::number(reinterpret_cast<quintptr>(this), 16))
+    : dialect_(std::make_unique<dv::SqliteDialect>())
+    , name_(connectionName + u'#' + QString::number(reinterpret_cast<quintptr>(this), 16))
 {
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    QSqlDatabase::addDatabase(dialect_->driverName(), name_);
 }
 
 Connection::~Connection()
@@ -61,7 +64,7 @@ Connection::~Connection()
 void Connection::open(const QString &path)
 {
     close();
-    switch (probe(path)) {
+    switch (probe(path, *dialect_)) {
     case FileKind::Missing:
         throw EDatabaseError(QStringLiteral("Database file ") + quoted(path) + QStringLiteral(" does not exist"));
     case FileKind::NotAFile:
@@ -69,37 +72,42 @@ void Connection::open(const QString &path)
     case FileKind::Jet:
         throw EDatabaseError(quoted(path)
                              + QStringLiteral(" is a Microsoft Access (Jet) database; this program needs its own "
-                                              "database format (SQLite). Create one with \"dorvanel-cli create-db "
+                                              "database format (") + dialect_->engineName() + QStringLiteral("). Create one with \"dorvanel-cli create-db "
                                               "PATH\" and choose it in the settings."));
     case FileKind::Other:
         throw EDatabaseError(quoted(path) + QStringLiteral(" is not a database file"));
-    case FileKind::Sqlite:
+    case FileKind::Ours:
         break;
     }
 
     QSqlDatabase d = db();
     d.setDatabaseName(path);
-    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    d.setConnectOptions(dialect_->connectOptions());
     if (!d.open()) {
         const QString why = d.lastError().text();
         d.close();
         throw EDatabaseError(QStringLiteral("Cannot open database ") + quoted(path) + QStringLiteral(": ") + why);
     }
     // Reading the catalogue proves the file is sound enough to use; a damaged
-    // header or page fails here with the engine's message.
-    QSqlQuery q(d);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString why = q.lastError().text();
+    // header or page fails here with the engine's message. The layout version
+    // is checked before anything (the journal mode included) is written, so a
+    // refused file stays exactly as it was.
+    try {
+        QSqlQuery q(d);
+        if (!q.exec(dialect_->catalogueProbe()))
+            throw EDatabaseError(QStringLiteral("Cannot open database ") + quoted(path) + QStringLiteral(": ")
+                                 + q.lastError().text());
         q.finish();
-        q = QSqlQuery();
+        dv::checkSchemaVersion(d, *dialect_, path);
+        // A file on a medium that cannot hold the journal the dialect asks for keeps its own.
+        for (const QString &statement : dialect_->tuneStatements()) {
+            q.exec(statement);
+            q.finish();
+        }
+    } catch (...) {
         d.close();
-        throw EDatabaseError(QStringLiteral("Cannot open database ") + quoted(path) + QStringLiteral(": ") + why);
+        throw;
     }
-    q.finish();
-    // WAL lets a reader and the writer work side by side; a file on a medium
-    // that cannot hold the WAL index keeps its own journal mode.
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.finish();
     path_ = path;
     open_ = true;
 }

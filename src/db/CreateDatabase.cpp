@@ -1,6 +1,7 @@
 #include "db/CreateDatabase.h"
 
 #include "core/Errors.h"
+#include "db/SqliteDialect.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,8 @@ void createDatabase(const QString &path)
     const QString name = QStringLiteral("create-db-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        const SqliteDialect dialect; // the engine new files are made for
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), name);
         db.setDatabaseName(path);
         if (!db.open()) {
             failure = db.lastError().text();

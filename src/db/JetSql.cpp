@@ -103,12 +103,13 @@ qsizetype skipSpace(const QVector<Token> &t, qsizetype i, qsizetype end)
     return i;
 }
 
-QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end);
+QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const JetSql::FormatDate &format);
 
 // FORMAT ( expr , 'pattern' ) starting at the FORMAT token; returns the
 // strftime text and sets `next` past the closing parenthesis, or returns a
 // null text when the tokens do not form such a call.
-QString rewriteFormat(const QVector<Token> &t, qsizetype at, qsizetype end, qsizetype &next)
+QString rewriteFormat(const QVector<Token> &t, qsizetype at, qsizetype end, qsizetype &next,
+                      const JetSql::FormatDate &format)
 {
     qsizetype open = skipSpace(t, at + 1, end);
     if (open >= end || t[open].text != QLatin1String("("))
@@ -137,13 +138,12 @@ QString rewriteFormat(const QVector<Token> &t, qsizetype at, qsizetype end, qsiz
     if (pat >= close || patEnd != close
         || (t[pat].kind != Tok::SingleStr && t[pat].kind != Tok::DoubleStr))
         throw EDatabaseError(QStringLiteral("FORMAT needs a literal pattern"));
-    const QString value = rewrite(t, open + 1, lastComma).trimmed();
+    const QString value = rewrite(t, open + 1, lastComma, format).trimmed();
     next = close + 1;
-    return QStringLiteral("strftime(") + singleQuoted(JetSql::strftimePattern(literalValue(t[pat])))
-        + QStringLiteral(", ") + value + u')';
+    return format(value, literalValue(t[pat]));
 }
 
-QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end)
+QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const JetSql::FormatDate &format)
 {
     QString out;
     for (qsizetype i = begin; i < end;) {
@@ -174,7 +174,7 @@ QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end)
                 }
             } else if (identIs(tok, "format")) {
                 qsizetype next = i;
-                const QString call = rewriteFormat(t, i, end, next);
+                const QString call = rewriteFormat(t, i, end, next, format);
                 if (!call.isNull()) {
                     out += call;
                     i = next;
@@ -193,10 +193,18 @@ QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end)
 
 } // namespace
 
-QString JetSql::toSqlite(const QString &jet)
+QString JetSql::rewrite(const QString &jet, const FormatDate &format)
 {
     const QVector<Token> t = tokenize(jet);
-    return rewrite(t, 0, t.size());
+    return dv::rewrite(t, 0, t.size(), format);
+}
+
+QString JetSql::toSqlite(const QString &jet)
+{
+    return rewrite(jet, [](const QString &value, const QString &pattern) {
+        return QStringLiteral("strftime(") + singleQuoted(strftimePattern(pattern)) + QStringLiteral(", ") + value
+            + u')';
+    });
 }
 
 QStringList JetSql::parameters(const QString &sql)

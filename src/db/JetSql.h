@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace dv {
 
 // Rewrites the Jet SQL texts the program builds into SQL the embedded engine
@@ -19,6 +21,10 @@ public:
     // Throws EDatabaseError for an unterminated literal or a FORMAT pattern
     // the engine cannot express.
     static QString toSqlite(const QString &jet);
+    // The same rewrite with the engine's own date formatting: `format` gets
+    // the value's text (already rewritten) and the Jet pattern.
+    using FormatDate = std::function<QString(const QString &value, const QString &jetPattern)>;
+    static QString rewrite(const QString &jet, const FormatDate &format);
     // Names of the named parameters (":name") of a text, without the colon.
     static QStringList parameters(const QString &sql);
     // A Jet/VB date pattern as strftime text ("yyyy/MM/dd" -> "%Y/%m/%d").

@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 #include "db/PreparedEventInserter.h"
+#include "db/SqlDialect.h"
+#include "db/SqlValues.h"
 #include "platform/Prompter.h"
 #include "settings/L3Registry.h"
 
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace dv {
 
@@ -127,26 +128,15 @@ int TdmDataBase::EventCount()
 QString TdmDataBase::EngineVersion() const
 {
     QString version;
-    auto read = [&version](const QSqlDatabase &db) {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next())
-            version = q.value(0).toString();
-    };
+    const dv::SqlDialect &dialect = L3ADOConnection.dialect();
     if (connected()) {
-        read(L3ADOConnection.db());
+        QSqlQuery q(L3ADOConnection.db());
+        if (q.exec(dialect.versionQuery()) && q.next())
+            version = q.value(0).toString();
     } else {
-        // The engine answers its version without a database file.
-        const QString name = QStringLiteral("version-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            if (db.open())
-                read(db);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        version = dialect.libraryVersion();
     }
-    return QStringLiteral("SQLite ") + (version.isEmpty() ? QStringLiteral("(unknown)") : version);
+    return dialect.engineName() + u' ' + (version.isEmpty() ? QStringLiteral("(unknown)") : version);
 }
 
 void TdmDataBase::ShowVersion()
@@ -159,10 +149,58 @@ std::unique_ptr<dv::EventInserter> TdmDataBase::beginEventInsert()
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
-    return std::make_unique<dv::PreparedEventInserter>(L3ADOConnection.db(), [this] {
+    return std::make_unique<dv::PreparedEventInserter>(L3ADOConnection.db(), L3ADOConnection.dialect(), [this] {
         L3EventTbl.refresh();
         Q_EMIT EventDSUpdateData();
     });
+}
+
+qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fill)
+{
+    if (!connected())
+        throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    const dv::SqlDialect &dialect = L3ADOConnection.dialect();
+    const QSqlDatabase db = L3ADOConnection.db();
+    const auto fail = [](const QSqlQuery &q) {
+        const QSqlError e = q.lastError();
+        throw dv::EDatabaseError(QStringLiteral("DownloadReqTable: ")
+                                 + (e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+    };
+    QSqlQuery tx(db);
+    if (!tx.exec(dialect.beginWrite()))
+        fail(tx);
+    qint32 downLoad = 0;
+    try {
+        QSqlQuery insert(db);
+        insert.setForwardOnly(true);
+        if (!insert.prepare(QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (?, ?)")))
+            fail(insert);
+        insert.addBindValue(SerialNum);
+        insert.addBindValue(dv::sqlvalues::dateTimeText(QDateTime::currentDateTime()));
+        if (!insert.exec())
+            fail(insert);
+        downLoad = insert.lastInsertId().toInt();
+        insert.finish();
+        {
+            const std::unique_ptr<dv::EventBulkInsert> events = dialect.eventBulkInsert(db);
+            if (fill)
+                fill(downLoad, *events);
+        }
+        if (!tx.exec(dialect.commit()))
+            fail(tx);
+    } catch (...) {
+        tx.exec(dialect.rollback());
+        throw;
+    }
+
+    if (!L3DownLoadTbl.active())
+        L3DownLoadTbl.open();
+    else
+        L3DownLoadTbl.refresh();
+    L3DownLoadTbl.locate(QStringLiteral("DownLoad"), downLoad);
+    L3EventTbl.refresh();
+    Q_EMIT EventDSUpdateData();
+    return downLoad;
 }
 
 void TdmDataBase::AddAllFields(dv::Dataset &dataset)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 
 namespace dv {
@@ -12,6 +13,8 @@ namespace dv {
 class tInfo;
 class Prompter;
 class EventInserter;
+class SqlDialect;
+class EventBulkInsert;
 
 // One event row as the import writes it.
 struct EventRow {
@@ -38,10 +41,13 @@ public:
     bool connected() const;
     QString path() const;
     QSqlDatabase db() const;
+    // Every engine-specific text and call of this connection.
+    const dv::SqlDialect &dialect() const { return *dialect_; }
     // The Jet connection string the design builds for a path.
     static QString ConnectionString(const QString &path);
 
 private:
+    std::unique_ptr<dv::SqlDialect> dialect_;
     QString name_;
     QString path_;
     bool open_ = false;
@@ -99,6 +105,16 @@ public:
 
     // Fast path for the import: one prepared insert inside one transaction.
     std::unique_ptr<dv::EventInserter> beginEventInsert();
+
+    // Writes one download row (CraneID = SerialNum, DateTime = now) and its
+    // events in one short write transaction, so a file's rows are all there
+    // or none, whatever ends the program. `fill` gets the number the database
+    // assigned and appends the events; it must not wait for anyone (no boxes,
+    // no event loop) since the write lock is held meanwhile. Afterwards the
+    // download table stands on the new row. Throws EDatabaseError (or what
+    // `fill` throws); then nothing of it is written.
+    using EventFill = std::function<void(qint32 downLoad, dv::EventBulkInsert &events)>;
+    qint32 StoreDownload(const QString &SerialNum, const EventFill &fill);
 
 Q_SIGNALS:
     // A row of L3EventTbl was posted (through the table or the inserter).

@@ -4,32 +4,23 @@
 #include "db/SqlValues.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace dv {
 
-namespace {
-[[noreturn]] void fail(const QString &what, const QSqlError &e)
-{
-    throw EDatabaseError(what + QStringLiteral(": ")
-                         + (e.databaseText().isEmpty() ? e.text() : e.databaseText()));
-}
-} // namespace
-
-PreparedEventInserter::PreparedEventInserter(const QSqlDatabase &db, std::function<void()> onCommit)
-    : db_(db), insert_(db), onCommit_(std::move(onCommit))
+PreparedEventInserter::PreparedEventInserter(const QSqlDatabase &db, const SqlDialect &dialect,
+                                             std::function<void()> onCommit)
+    : db_(db), dialect_(dialect), onCommit_(std::move(onCommit))
 {
     if (!db_.isOpen())
         throw EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
-    QSqlQuery begin(db_);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        fail(QStringLiteral("EventTable"), begin.lastError());
+    exec(dialect_.beginWrite());
     open_ = true;
-    insert_.setForwardOnly(true);
-    if (!insert_.prepare(QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, ErrorCode, PeakSpeed) "
-                                        "VALUES (?, ?, ?, ?, ?)"))) {
-        const QSqlError e = insert_.lastError();
+    try {
+        insert_ = dialect_.eventBulkInsert(db_);
+    } catch (...) {
         rollback();
-        fail(QStringLiteral("EventTable"), e);
+        throw;
     }
 }
 
@@ -44,20 +35,34 @@ PreparedEventInserter::~PreparedEventInserter()
     }
 }
 
+void PreparedEventInserter::exec(const QString &statement)
+{
+    QSqlQuery q(db_);
+    if (!q.exec(statement)) {
+        const QSqlError e = q.lastError();
+        throw EDatabaseError(QStringLiteral("EventTable: ")
+                             + (e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+    }
+}
+
 void PreparedEventInserter::add(const EventRow &row)
 {
     if (!open_)
         throw EDatabaseError(QStringLiteral("EventTable: the insert has already ended"));
-    insert_.bindValue(0, row.DownLoad);
-    if (!row.DateTimeText.isEmpty())
-        insert_.bindValue(1, row.DateTimeText);
-    else
-        insert_.bindValue(1, row.DateTime.isValid() ? QVariant(sqlvalues::dateTimeText(row.DateTime)) : QVariant());
-    insert_.bindValue(2, row.ErrorStr);
-    insert_.bindValue(3, row.ErrorCode);
-    insert_.bindValue(4, double(row.PeakSpeed));
-    if (!insert_.exec())
-        fail(QStringLiteral("EventTable"), insert_.lastError());
+    const QString dateTime = !row.DateTimeText.isEmpty() ? row.DateTimeText : sqlvalues::dateTimeText(row.DateTime);
+    const QByteArray dt = dateTime.toUtf8();
+    const QByteArray str = row.ErrorStr.toUtf8();
+    const QByteArray code = row.ErrorCode.toUtf8();
+    const auto view = [](const QString &text, const QByteArray &bytes) {
+        return text.isNull() ? std::string_view() : std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    };
+    EventValues v;
+    v.downLoad = row.DownLoad;
+    v.dateTime = view(dateTime, dt);
+    v.errorStr = view(row.ErrorStr, str);
+    v.errorCode = view(row.ErrorCode, code);
+    v.peakSpeed = double(row.PeakSpeed);
+    insert_->add(v);
     added_ = true;
 }
 
@@ -65,10 +70,8 @@ void PreparedEventInserter::commit()
 {
     if (!open_)
         return;
-    insert_.finish();
-    QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("COMMIT")))
-        fail(QStringLiteral("EventTable"), q.lastError());
+    insert_.reset();
+    exec(dialect_.commit());
     open_ = false;
     if (added_ && onCommit_)
         onCommit_();
@@ -79,10 +82,8 @@ void PreparedEventInserter::rollback()
     if (!open_)
         return;
     open_ = false;
-    insert_.finish();
-    QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("ROLLBACK")))
-        fail(QStringLiteral("EventTable"), q.lastError());
+    insert_.reset();
+    exec(dialect_.rollback());
 }
 
 } // namespace dv

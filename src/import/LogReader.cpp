@@ -43,15 +43,7 @@ bool LogReader::next(LogEvent &event)
         return true;
     }
 
-    // Fields in file order; the in-memory record orders them differently.
-    ExcavRec_t &rec = event.data.ExcavRecs;
-    rec.DataType = std::uint8_t(data_[start]);
-    rec.Time.setTimeStamp(std::uint32_t(wordAt(start + 1)) | std::uint32_t(wordAt(start + 3)) << 16);
-    rec.Date.DateStamp = wordAt(start + 5);
-    rec.LoadWght = wordAt(start + 7);
-    rec.Machine = wordAt(start + 9);
-    rec.LoadID = wordAt(start + 11);
-    event.data.Termination = wordAt(start + 13);
+    event.data = decodeLogRecord(data_, start);
 
     const qsizetype p = start + kLogRecordSize;
     if (event.data.Termination == kLogTermination) {
@@ -83,6 +75,23 @@ bool LogReader::next(LogEvent &event)
         event.kind = LogEvent::Kind::ErrorReading;
     }
     return true;
+}
+
+ExcavData_t decodeLogRecord(QByteArrayView data, qsizetype offset)
+{
+    const auto byte = [&](qsizetype at) { return std::uint8_t(data[offset + at]); };
+    const auto word = [&](qsizetype at) { return std::uint16_t(byte(at) | byte(at + 1) << 8); };
+    // Fields in file order; the in-memory record orders them differently.
+    ExcavData_t out;
+    ExcavRec_t &rec = out.ExcavRecs;
+    rec.DataType = byte(0);
+    rec.Time.setTimeStamp(std::uint32_t(word(1)) | std::uint32_t(word(3)) << 16);
+    rec.Date.DateStamp = word(5);
+    rec.LoadWght = word(7);
+    rec.Machine = word(9);
+    rec.LoadID = word(11);
+    out.Termination = word(13);
+    return out;
 }
 
 std::vector<LogEvent> readLogEvents(QByteArrayView data)

@@ -57,6 +57,10 @@ private:
     LogEvent pending_;
 };
 
+// The fields of the record that starts at `offset`; the 15 bytes must lie
+// inside the data.
+ExcavData_t decodeLogRecord(QByteArrayView data, qsizetype offset);
+
 // Every event of the data, in order.
 std::vector<LogEvent> readLogEvents(QByteArrayView data);
 

@@ -2,13 +2,14 @@
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
-#include "db/SqlValues.h"
-#include "import/LogReader.h"
 #include "import/ImportObserver.h"
+#include "import/LogEventRow.h"
+#include "import/LogReader.h"
 #include "platform/Prompter.h"
 #include "settings/L3Registry.h"
 
-#include <memory>
+#include <exception>
+#include <vector>
 
 namespace dv {
 
@@ -32,20 +33,18 @@ void ReadLogData::GetDateTimeStamp()
     db_.DateTime_Stamp = clock_.make(t.year, t.month, t.day, t.hours, t.mins, t.secs);
 }
 
-bool ReadLogData::run(ImportObserver *observer)
+bool ReadLogData::run(const QString &serial, ImportObserver *observer)
 {
     state_.LogToDataBase = false;
     bool result = true;
     dv::LogReader reader(state_.Ms1);
-    std::unique_ptr<dv::EventInserter> inserter;
-    qint32 downLoad = 0;
-    EventRow row;
+    // Where the good records start: the walk below meets every problem (and
+    // shows its box) before anything is written.
+    std::vector<qsizetype> good;
     dv::LogDateTime last{};
     bool haveLast = false;
-    const auto stampLast = [&] {
-        if (haveLast)
-            db_.DateTime_Stamp = clock_.make(last.year, last.month, last.day, last.hours, last.mins, last.secs);
-    };
+    bool sawDatabase = false;
+    std::exception_ptr fatal;
 
     try {
         LogEvent ev;
@@ -77,53 +76,51 @@ bool ReadLogData::run(ImportObserver *observer)
                     result = false;
                     break;
                 }
-                if (!inserter) {
-                    if (!db_.L3DownLoadTbl.active() || db_.L3DownLoadTbl.recNo() < 0)
-                        throw dv::EDatabaseError(
-                            QStringLiteral("DownloadReqTable: no download row for the events of this file"));
-                    downLoad = db_.L3DownLoadTbl.field(QStringLiteral("DownLoad")).toInt();
-                    inserter = db_.beginEventInsert();
-                }
-                // The date is decoded before anything is written, so an invalid
-                // one never leaves a half-filled row behind. The row takes the
-                // wall-clock text straight from the fields; the data module's
-                // stamp is set once from the last stored record (see below),
-                // because a local date-time per row costs a time-zone lookup.
+                sawDatabase = true;
+                // An invalid date ends the walk here; the records before it are still stored.
                 const ExcavRec_t &rec = ev.data.ExcavRecs;
-                const dv::LogDateTime t = dv::decodeLogDateTime(rec.Time, rec.Date);
-                row.DownLoad = downLoad;
-                row.DateTimeText = dv::sqlvalues::dateTimeText(t.year, t.month, t.day, t.hours, t.mins, t.secs);
-                row.ErrorCode = QString(QChar(char16_t(rec.Machine)));
-                row.ErrorStr = QString::number(rec.LoadID);
-                row.PeakSpeed = float(rec.LoadWght / 100.0);
-                inserter->add(row);
-                last = t;
+                last = dv::decodeLogDateTime(rec.Time, rec.Date);
                 haveLast = true;
+                good.push_back(ev.offset);
                 if (observer)
                     observer->recordStored(state_.DwnldRecrd);
                 break;
             }
             }
         }
-        stampLast();
-        if (inserter)
-            inserter->commit();
     } catch (...) {
-        stampLast();
-        // Keep what was read before the failing record; the first error is
-        // the one worth reporting, so a failing commit here does not replace it.
-        if (inserter) {
-            try {
-                inserter->commit();
-            } catch (...) {
-            }
-        }
-        throw;
+        fatal = std::current_exception();
     }
+
+    // The data module's stamp is the last stored record's, made once: a local
+    // date-time per row costs a time-zone lookup.
+    if (haveLast)
+        db_.DateTime_Stamp = clock_.make(last.year, last.month, last.day, last.hours, last.mins, last.secs);
+
+    try {
+        if (db_.connected() || (sawDatabase && !good.empty()))
+            store(serial, good);
+    } catch (...) {
+        // The error that ended the walk is the one worth reporting.
+        if (!fatal)
+            throw;
+    }
+    if (fatal)
+        std::rethrow_exception(fatal);
 
     prompter_.show(dv::MsgKind::Plain,
                    QString::number(reader.recordsRead()) + QStringLiteral(" Records were read into Database"));
     return result;
+}
+
+void ReadLogData::store(const QString &serial, const std::vector<qsizetype> &offsets)
+{
+    const QByteArrayView data(state_.Ms1);
+    db_.StoreDownload(serial, [&](qint32 downLoad, dv::EventBulkInsert &events) {
+        dv::LogEventRow row;
+        for (const qsizetype offset : offsets)
+            events.add(row.make(data, offset, downLoad));
+    });
 }
 
 } // namespace dv

@@ -3,6 +3,9 @@
 #include "import/ImportState.h"
 #include "import/LocalDateTimeCache.h"
 
+#include <QString>
+#include <vector>
+
 namespace dv {
 
 class tInfo;
@@ -10,11 +13,12 @@ class TdmDataBase;
 class ImportObserver;
 class Prompter;
 
-// Reads the log file held in ImportState::Ms1 into the event table under the
-// current download row, with the warning boxes and the summary box the
-// operator sees. All rows of one file go in one transaction, committed when
-// the file ends or when an error ends the read, so rows before a bad record
-// stay and a crash leaves none of the file.
+// Reads the log file held in ImportState::Ms1 into a new download row and its
+// events, with the warning boxes and the summary box the operator sees.
+// The file is walked first, with every box it calls for; then the download
+// row and all its events are written in one short transaction, so no box
+// waits and no event loop runs while the database is locked, and the file's
+// rows are all there or none whatever ends the program.
 class ReadLogData {
 public:
     ReadLogData(TdmDataBase &db, tInfo &info, dv::Prompter &prompter, ImportState &state);
@@ -22,17 +26,20 @@ public:
     // Treat "Suppress Warnings" as True without storing it (command-line use).
     void setForceSuppressWarnings(bool on) { forceSuppress_ = on; }
 
+    // Stores the file under a new download row whose CraneID is `serial`.
     // True when every record had a good terminator and found the database
     // connected. Throws dv::EConvertError for a record whose date or time is
-    // invalid, and dv::EDatabaseError when the database refuses a row; the
-    // rows before it are committed and no summary box is shown.
-    bool run(ImportObserver *observer = nullptr);
+    // invalid (the download and the rows before that record are stored), and
+    // dv::EDatabaseError when the database refuses the file (nothing of it is
+    // stored); no summary box is shown then.
+    bool run(const QString &serial, ImportObserver *observer = nullptr);
 
     // Decodes the date and time of state.ExcavatorData into db.DateTime_Stamp.
     void GetDateTimeStamp();
 
 private:
     bool warningsSuppressed();
+    void store(const QString &serial, const std::vector<qsizetype> &offsets);
 
     TdmDataBase &db_;
     tInfo &info_;

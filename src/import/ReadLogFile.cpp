@@ -93,8 +93,10 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
             observer->fileStarted(name);
 
         loadFile(path);
-        db_.DownloadTableUpdateFileSerialNum(serial);
-        const bool clean = reader.run(observer);
+        // A database that is not open ends the command before the file is walked.
+        if (!db_.connected())
+            throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+        const bool clean = reader.run(serial, observer);
         // The file is no longer needed in memory once read.
         state_.Ms1.clear();
 

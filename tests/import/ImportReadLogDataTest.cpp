@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace dv {
 
 using fixture::Rec;
@@ -26,9 +28,8 @@ struct Case {
 
 QString outcomeOf(fixture::Db &f)
 {
-    f.db.DownloadTableUpdateFileSerialNum(QStringLiteral("0457"));
     try {
-        return ReadLogData(f.db, f.info, f.prompter, f.state).run() ? QStringLiteral("clean")
+        return ReadLogData(f.db, f.info, f.prompter, f.state).run(QStringLiteral("0457")) ? QStringLiteral("clean")
                                                                      : QStringLiteral("problem");
     } catch (const dv::EConvertError &e) {
         return e.message();
@@ -75,19 +76,21 @@ TEST(ImportReadLogData, boxesRowsAndResultFollowTheFile)
     }
 }
 
-TEST(ImportReadLogData, writesTheRecordFieldsUnderTheCurrentDownload)
+TEST(ImportReadLogData, writesTheRecordFieldsUnderItsOwnDownload)
 {
     fixture::Db f;
     f.db.DownloadTableUpdateFileSerialNum(QStringLiteral("0001"));
-    f.db.DownloadTableUpdateFileSerialNum(QStringLiteral("0457"));
-    const int downLoad = f.db.L3DownLoadTbl.field(QStringLiteral("DownLoad")).toInt();
     Rec r;
     r.machine = 0x0041;
     r.at(13, 45, 7).on(fixture::date(29, 2, 24)).load(7, 1234);
     f.state.Ms1 = r.bytes() + Rec{}.load(8, 5).bytes();
     f.state.DwnldRecrd = 65535;
 
-    EXPECT_TRUE(ReadLogData(f.db, f.info, f.prompter, f.state).run());
+    EXPECT_TRUE(ReadLogData(f.db, f.info, f.prompter, f.state).run(QStringLiteral("0457")));
+    // The download table stands on the file's own row.
+    const int downLoad = f.db.L3DownLoadTbl.field(QStringLiteral("DownLoad")).toInt();
+    EXPECT_EQ(downLoad, 2);
+    EXPECT_EQ(f.db.L3DownLoadTbl.field(QStringLiteral("CraneID")).toString(), QStringLiteral("0457"));
 
     const auto rows = f.committed(QStringLiteral(
         "SELECT DownLoad, DateTime, ErrorCode, ErrorStr, PeakSpeed, EngUnits, SetLimit FROM EventTable ORDER BY rowid"));
@@ -111,19 +114,19 @@ TEST(ImportReadLogData, disconnectedDatabaseWarnsForEveryGoodRecord)
     fixture::Db f(/*connect=*/false);
     f.set(ivSUPPRESSWARNINGS, true); // that box does not depend on it
     f.state.Ms1 = fixture::goodRecords(2) + Rec{}.term(0).bytes();
-    EXPECT_FALSE(ReadLogData(f.db, f.info, f.prompter, f.state).run());
+    EXPECT_FALSE(ReadLogData(f.db, f.info, f.prompter, f.state).run(QStringLiteral("0457")));
     EXPECT_EQ(f.boxes(), (QStringList{"W:Connection to DataBase Failed", "W:Connection to DataBase Failed",
                                       "P:3 Records were read into Database"}));
     EXPECT_EQ(f.state.DwnldRecrd, 2);
     EXPECT_FALSE(f.state.LogToDataBase);
 }
 
-// The rows of one file become visible together when the file ends, so a
-// crash half-way leaves none of them.
+// The download row and the rows of one file become visible together when the
+// file ends, so a crash half-way leaves none of them.
 class PeekWhileReading : public ImportObserver {
 public:
     explicit PeekWhileReading(const fixture::Db &f) : f_(f) {}
-    void recordStored(quint16) override { seen << f_.eventLoadIds().size(); }
+    void recordStored(quint16) override { seen << f_.eventLoadIds().size() + f_.downloads().size(); }
     QList<qsizetype> seen;
 
 private:
@@ -133,12 +136,12 @@ private:
 TEST(ImportReadLogData, rowsOfAFileAreCommittedTogether)
 {
     fixture::Db f;
-    f.db.DownloadTableUpdateFileSerialNum(QStringLiteral("0457"));
     f.state.Ms1 = fixture::goodRecords(3);
     PeekWhileReading peek(f);
-    EXPECT_TRUE(ReadLogData(f.db, f.info, f.prompter, f.state).run(&peek));
+    EXPECT_TRUE(ReadLogData(f.db, f.info, f.prompter, f.state).run(QStringLiteral("0457"), &peek));
     EXPECT_EQ(peek.seen, (QList<qsizetype>{0, 0, 0}));
     EXPECT_EQ(f.eventLoadIds().size(), 3);
+    EXPECT_EQ(f.downloads(), QStringList{"1:0457"});
 }
 
 TEST(ImportReadLogData, theSuppressionSettingIsReadAtEachBox)
@@ -160,11 +163,55 @@ TEST(ImportReadLogData, theSuppressionSettingIsReadAtEachBox)
         tInfo &info_;
     };
     fixture::Db f;
-    f.db.DownloadTableUpdateFileSerialNum(QStringLiteral("0457"));
     SuppressOnFirstBox prompter(f.info);
     f.state.Ms1 = Rec{}.term(0).bytes() + QByteArray(12, '\0') + Rec{}.term(0).bytes();
-    EXPECT_FALSE(ReadLogData(f.db, f.info, prompter, f.state).run());
+    EXPECT_FALSE(ReadLogData(f.db, f.info, prompter, f.state).run(QStringLiteral("0457")));
     EXPECT_EQ(prompter.texts, (QStringList{"Error Reading Data in Record 0", "2 Records were read into Database"}));
+}
+
+// While a warning of one import waits for the operator, a second import into
+// the same database goes through: the first holds no lock while it asks.
+TEST(ImportReadLogData, anotherImportWritesWhileABoxIsOpen)
+{
+    fixture::Db f;
+    dv::ScriptedPrompter otherPrompter;
+    TdmDataBase other(f.info, otherPrompter);
+    other.OpenDBConnection(f.path);
+    ImportState otherState;
+    otherState.Ms1 = fixture::goodRecords(2, 50);
+
+    class ImportWhileOpen : public dv::Prompter {
+    public:
+        std::function<void()> onFirstBox;
+        QStringList texts;
+        using dv::Prompter::ask;
+        dv::MsgButton ask(const dv::Prompt &p) override
+        {
+            texts << p.text;
+            if (texts.size() == 1)
+                onFirstBox();
+            return dv::mbOK;
+        }
+    } prompter;
+    QString otherOutcome;
+    prompter.onFirstBox = [&] {
+        try {
+            otherOutcome = ReadLogData(other, f.info, otherPrompter, otherState).run(QStringLiteral("0999"))
+                ? QStringLiteral("clean")
+                : QStringLiteral("problem");
+        } catch (const dv::Error &e) {
+            otherOutcome = e.message();
+        }
+    };
+
+    f.state.Ms1 = fixture::goodRecords(1, 1) + Rec{}.term(0).bytes() + QByteArray(12, '\0') + fixture::goodRecords(1, 3);
+    EXPECT_FALSE(ReadLogData(f.db, f.info, prompter, f.state).run(QStringLiteral("0457")));
+
+    EXPECT_EQ(otherOutcome, QStringLiteral("clean"));
+    EXPECT_EQ(prompter.texts, (QStringList{"Error Reading Data in Record 1", "3 Records were read into Database"}));
+    EXPECT_EQ(f.downloads(), (QStringList{"1:0999", "2:0457"}));
+    EXPECT_EQ(f.eventLoadIds(1), (QStringList{"50", "51"}));
+    EXPECT_EQ(f.eventLoadIds(2), (QStringList{"1", "3"}));
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace dv {
+
+// One event row in the form the bulk insert binds it: plain values, no
+// QVariant. Texts are UTF-8 and only need to live until add() returns.
+struct EventValues {
+    std::int64_t downLoad = 0;
+    std::string_view dateTime; // "yyyy-MM-ddTHH:mm:ss.zzz"; empty is stored as NULL
+    std::string_view errorStr;
+    std::string_view errorCode;
+    double peakSpeed = 0.0;
+};
+
+// Appends event rows at the engine's own speed inside the caller's write
+// transaction. Throws EDatabaseError when the engine refuses a row.
+class EventBulkInsert {
+public:
+    virtual ~EventBulkInsert() = default;
+    virtual void add(const EventValues &row) = 0;
+};
+
+// Every text and call that differs between database engines. The rest of the
+// data layer speaks through this, so another engine means another dialect,
+// not edits all over the cursor and the import.
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+
+    // Name shown to people ("SQLite") and the Qt driver that serves it.
+    virtual QString engineName() const = 0;
+    virtual QString driverName() const = 0;
+    // Options given to the driver before the connection opens.
+    virtual QString connectOptions() const = 0;
+    // True when the first bytes of a file are this engine's file header.
+    virtual bool recognisesFile(const QByteArray &head) const = 0;
+    // A statement that reads the catalogue: proves a file is sound enough to use.
+    virtual QString catalogueProbe() const = 0;
+    // Statements run once the file is accepted (journal mode and the like);
+    // failures are ignored, since a medium may not support them.
+    virtual QStringList tuneStatements() const = 0;
+    // A query answering the engine's version as one value, and the version of
+    // the engine the program carries, known without any connection.
+    virtual QString versionQuery() const = 0;
+    virtual QString libraryVersion() const = 0;
+
+    // The version stamped into a file by the schema, and the statement that stamps it.
+    virtual QString schemaVersionQuery() const = 0;
+    virtual QString setSchemaVersion(int version) const = 0;
+
+    // Transactions. beginWrite() takes the write lock at once, so a second
+    // writer waits at the start instead of failing half-way.
+    virtual QString beginWrite() const = 0;
+    virtual QString commit() const { return QStringLiteral("COMMIT"); }
+    virtual QString rollback() const { return QStringLiteral("ROLLBACK"); }
+
+    // The identity of a row of `table`, as a column expression a SELECT can
+    // name and a WHERE can compare.
+    virtual QString rowKey(const QString &table) const = 0;
+    // (name, type) of every column of one table, in column order; one bound
+    // parameter, the table's name.
+    virtual QString tableColumnsQuery() const = 0;
+    // (name, type) of every column of every table.
+    virtual QString allColumnsQuery() const = 0;
+
+    // INSERT that updates the row whose `keyColumns` already exist; the
+    // values are positional parameters in the order of `columns`.
+    virtual QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const = 0;
+    // An expression giving `valueExpr` (a stored date-time) as text in the
+    // Jet/VB pattern (e.g. "yyyy/mm/dd"). Throws EDatabaseError for a
+    // pattern the engine cannot express.
+    virtual QString formatDate(const QString &valueExpr, const QString &jetPattern) const = 0;
+    // A Jet SQL text rewritten for this engine.
+    virtual QString fromJet(const QString &jetSql) const = 0;
+
+    // The bulk event insert on an open connection of this dialect.
+    virtual std::unique_ptr<EventBulkInsert> eventBulkInsert(const QSqlDatabase &db) const = 0;
+};
+
+} // namespace dv

@@ -1,0 +1,152 @@
+#include "db/SqliteDialect.h"
+
+#include "core/Errors.h"
+#include "db/JetSql.h"
+#include "db/SqlValues.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace dv {
+
+namespace {
+
+// One prepared INSERT on the connection's own handle, bound positionally.
+class SqliteEventBulkInsert : public EventBulkInsert {
+public:
+    explicit SqliteEventBulkInsert(sqlite3 *db) : db_(db)
+    {
+        static const char kInsert[] =
+            "INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, ErrorCode, PeakSpeed) VALUES (?, ?, ?, ?, ?)";
+        if (sqlite3_prepare_v2(db_, kInsert, -1, &stmt_, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~SqliteEventBulkInsert() override { sqlite3_finalize(stmt_); }
+    SqliteEventBulkInsert(const SqliteEventBulkInsert &) = delete;
+    SqliteEventBulkInsert &operator=(const SqliteEventBulkInsert &) = delete;
+
+    void add(const EventValues &row) override
+    {
+        sqlite3_bind_int64(stmt_, 1, row.downLoad);
+        bindText(2, row.dateTime);
+        bindText(3, row.errorStr);
+        bindText(4, row.errorCode);
+        sqlite3_bind_double(stmt_, 5, row.peakSpeed);
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+private:
+    void bindText(int at, std::string_view text)
+    {
+        if (text.data() == nullptr)
+            sqlite3_bind_null(stmt_, at);
+        else
+            sqlite3_bind_text(stmt_, at, text.data(), int(text.size()), SQLITE_STATIC);
+    }
+    [[noreturn]] void fail()
+    {
+        throw EDatabaseError(QStringLiteral("EventTable: ") + QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+
+    sqlite3 *db_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+} // namespace
+
+QString SqliteDialect::engineName() const { return QStringLiteral("SQLite"); }
+
+QString SqliteDialect::driverName() const { return QStringLiteral("QSQLITE"); }
+
+QString SqliteDialect::connectOptions() const { return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"); }
+
+bool SqliteDialect::recognisesFile(const QByteArray &head) const
+{
+    return head.startsWith(QByteArrayLiteral("SQLite format 3\0"));
+}
+
+QString SqliteDialect::catalogueProbe() const { return QStringLiteral("SELECT count(*) FROM sqlite_master"); }
+
+QStringList SqliteDialect::tuneStatements() const
+{
+    // WAL lets a reader and the writer work side by side.
+    return {QStringLiteral("PRAGMA journal_mode=WAL")};
+}
+
+QString SqliteDialect::versionQuery() const { return QStringLiteral("SELECT sqlite_version()"); }
+
+QString SqliteDialect::libraryVersion() const { return QString::fromLatin1(sqlite3_libversion()); }
+
+QString SqliteDialect::schemaVersionQuery() const { return QStringLiteral("PRAGMA user_version"); }
+
+QString SqliteDialect::setSchemaVersion(int version) const
+{
+    return QStringLiteral("PRAGMA user_version = %1").arg(version);
+}
+
+QString SqliteDialect::beginWrite() const { return QStringLiteral("BEGIN IMMEDIATE"); }
+
+QString SqliteDialect::rowKey(const QString &) const { return QStringLiteral("rowid"); }
+
+QString SqliteDialect::tableColumnsQuery() const { return QStringLiteral("SELECT name, type FROM pragma_table_info(?)"); }
+
+QString SqliteDialect::allColumnsQuery() const
+{
+    return QStringLiteral("SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
+                          "WHERE m.type = 'table'");
+}
+
+QString SqliteDialect::upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const
+{
+    QStringList cols, marks, sets, keys;
+    for (const QString &c : columns) {
+        cols << sqlvalues::quoteIdent(c);
+        marks << QStringLiteral("?");
+        if (!keyColumns.contains(c, Qt::CaseInsensitive))
+            sets << sqlvalues::quoteIdent(c) + QStringLiteral(" = excluded.") + sqlvalues::quoteIdent(c);
+    }
+    for (const QString &k : keyColumns)
+        keys << sqlvalues::quoteIdent(k);
+    return QStringLiteral("INSERT INTO ") + sqlvalues::quoteIdent(table) + QStringLiteral(" (") + cols.join(u", ")
+        + QStringLiteral(") VALUES (") + marks.join(u", ") + QStringLiteral(") ON CONFLICT (") + keys.join(u", ")
+        + (sets.isEmpty() ? QStringLiteral(") DO NOTHING") : QStringLiteral(") DO UPDATE SET ") + sets.join(u", "));
+}
+
+QString SqliteDialect::formatDate(const QString &valueExpr, const QString &jetPattern) const
+{
+    QString pattern = JetSql::strftimePattern(jetPattern);
+    pattern.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("strftime('") + pattern + QStringLiteral("', ") + valueExpr + u')';
+}
+
+QString SqliteDialect::fromJet(const QString &jetSql) const
+{
+    return JetSql::rewrite(jetSql, [this](const QString &value, const QString &pattern) {
+        return formatDate(value, pattern);
+    });
+}
+
+std::unique_ptr<EventBulkInsert> SqliteDialect::eventBulkInsert(const QSqlDatabase &db) const
+{
+    return std::make_unique<SqliteEventBulkInsert>(handle(db));
+}
+
+sqlite3 *SqliteDialect::handle(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        throw EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    const QVariant h = db.driver()->handle();
+    sqlite3 *raw = nullptr;
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        raw = *static_cast<sqlite3 *const *>(h.constData());
+    if (!raw)
+        throw EDatabaseError(QStringLiteral("The database driver gave no engine handle"));
+    return raw;
+}
+
+} // namespace dv
