@@ -1,5 +1,5 @@
 #include "core/Errors.h"
-#include "db/DbFixture.h"
+#include "support/DbFixture.h"
 #include "db/L3Data.h"
 #include "db/SchemaVersion.h"
 #include "db/SqliteDialect.h"
