@@ -1,28 +1,24 @@
 // Import of a 1,000,000-record log file through the Read Log File command,
-// beside a bare loop that inserts the same rows with one prepared statement
-// in one transaction. The import should reach at least half the bare rate.
+// beside a bare C loop that reads and parses the same file and inserts the
+// same rows through the engine's C API in one transaction. The import should
+// take at most 1.15 times the bare loop's time.
 //
 //   cmake -S . -B build -G Ninja -DDORVANEL_BUILD_BENCH=ON && cmake --build build --target ImportBench
 //   build/bench/ImportBench
 #include "db/CreateDatabase.h"
 #include "db/L3Data.h"
-#include "db/SqlValues.h"
 #include "import/ImportState.h"
-#include "import/LogReader.h"
 #include "import/ReadLogFile.h"
 #include "platform/FileRegistryStore.h"
 #include "platform/Prompter.h"
 #include "settings/L3Registry.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <map>
@@ -109,65 +105,85 @@ void BM_ReadLogFileCommand(benchmark::State &state)
     state.counters["records/s"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_BarePreparedInsert(benchmark::State &state)
+// The least an import can cost: a bare C loop that reads the file, parses
+// each record, and inserts it through the engine's C API with one prepared
+// statement and positional binds, in one transaction, on a WAL file.
+char *putDigits(char *p, unsigned value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        p[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return p + count;
+}
+
+void bareImport(const char *logPath, const char *dbPath)
+{
+    FILE *f = std::fopen(logPath, "rb");
+    if (!f)
+        std::abort();
+    std::vector<unsigned char> bytes;
+    unsigned char buf[1 << 16];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(dbPath, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES ('0457', '2026-01-01T00:00:00.000')",
+                 nullptr, nullptr, nullptr);
+    const sqlite3_int64 downLoad = sqlite3_last_insert_rowid(db);
+    sqlite3_stmt *ins = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, ErrorCode, PeakSpeed) "
+                               "VALUES (?, ?, ?, ?, ?)", -1, &ins, nullptr) != SQLITE_OK)
+        std::abort();
+    const auto word = [&bytes](std::size_t at) { return unsigned(bytes[at] | bytes[at + 1] << 8); };
+    for (std::size_t at = 0; at + 15 <= bytes.size(); at += 15) {
+        if (word(at + 13) != 0x55AA)
+            std::abort();
+        const unsigned secs = bytes[at + 1], mins = bytes[at + 2], hours = bytes[at + 3], date = word(at + 5);
+        const unsigned day = date & 0x1F, month = date >> 5 & 0x0F, year = 2000 + (date >> 9);
+        char dt[24];
+        char *p = putDigits(dt, year, 4);
+        *p++ = '-'; p = putDigits(p, month, 2); *p++ = '-'; p = putDigits(p, day, 2); *p++ = 'T';
+        p = putDigits(p, hours, 2); *p++ = ':'; p = putDigits(p, mins, 2); *p++ = ':'; p = putDigits(p, secs, 2);
+        *p++ = '.'; p = putDigits(p, 0, 3);
+        char id[8];
+        const int idLen = std::snprintf(id, sizeof id, "%u", word(at + 11));
+        const char code = char(word(at + 9));
+        sqlite3_bind_int64(ins, 1, downLoad);
+        sqlite3_bind_text(ins, 2, dt, int(p - dt), SQLITE_STATIC);
+        sqlite3_bind_text(ins, 3, id, idLen, SQLITE_STATIC);
+        sqlite3_bind_text(ins, 4, &code, 1, SQLITE_STATIC);
+        sqlite3_bind_double(ins, 5, double(float(word(at + 7) / 100.0)));
+        if (sqlite3_step(ins) != SQLITE_DONE)
+            std::abort();
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_close(db);
+}
+
+void BM_BareCImport(benchmark::State &state)
 {
     Work &w = work();
-    // The rows as the import stores them, made before the clock runs.
-    struct Row { QString dateTime, errorStr, errorCode; double peak; };
-    std::vector<Row> rows;
-    rows.reserve(kRecords);
-    QFile f(w.logPath);
-    if (!f.open(QIODevice::ReadOnly))
-        std::abort();
-    const QByteArray bytes = f.readAll();
-    dv::LogReader reader(bytes);
-    dv::LogEvent ev;
-    while (reader.next(ev)) {
-        const ExcavRec_t &r = ev.data.ExcavRecs;
-        const dv::LogDateTime t = dv::decodeLogDateTime(r.Time, r.Date);
-        rows.push_back({dv::sqlvalues::dateTimeText(QDateTime(QDate(t.year, t.month, t.day), QTime(t.hours, t.mins, t.secs))),
-                        QString::number(r.LoadID), QString(QChar(char16_t(r.Machine))), double(float(r.LoadWght / 100.0))});
-    }
-
+    const QByteArray logPath = QFile::encodeName(w.logPath);
     for (auto _ : state) {
         state.PauseTiming();
-        const QString name = QUuid::createUuid().toString();
-        {
-            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            c.setDatabaseName(w.freshDb());
-            if (!c.open())
-                std::abort();
-            QSqlQuery q(c);
-            q.exec(QStringLiteral("PRAGMA journal_mode=WAL")); // as the program's connection has it
-            q.finish();
-            state.ResumeTiming();
-
-            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            QSqlQuery ins(c);
-            ins.setForwardOnly(true);
-            ins.prepare(QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, ErrorCode, PeakSpeed) "
-                                       "VALUES (?, ?, ?, ?, ?)"));
-            for (const Row &r : rows) {
-                ins.bindValue(0, 1);
-                ins.bindValue(1, r.dateTime);
-                ins.bindValue(2, r.errorStr);
-                ins.bindValue(3, r.errorCode);
-                ins.bindValue(4, r.peak);
-                if (!ins.exec())
-                    std::abort();
-            }
-            ins.finish();
-            q.exec(QStringLiteral("COMMIT"));
-            state.PauseTiming();
-        }
-        QSqlDatabase::removeDatabase(name);
+        const QByteArray dbPath = QFile::encodeName(w.freshDb());
         state.ResumeTiming();
+        bareImport(logPath.constData(), dbPath.constData());
     }
     state.counters["records/s"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_ReadLogFileCommand)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BarePreparedInsert)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareCImport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each benchmark's rate, so the ratio can be printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -197,11 +213,12 @@ int main(int argc, char **argv)
     for (const auto &[name, rate] : reporter.rates) {
         if (name.rfind("BM_ReadLogFileCommand", 0) == 0)
             ours = rate;
-        else if (name.rfind("BM_BarePreparedInsert", 0) == 0)
+        else if (name.rfind("BM_BareCImport", 0) == 0)
             bare = rate;
     }
     if (ours > 0 && bare > 0)
-        std::printf("\nimport %.0f records/s, bare insert %.0f records/s, ratio %.2f (required >= 0.50)\n", ours,
-                    bare, ours / bare);
+        std::printf("\nimport %.0f records/s, bare C import %.0f records/s: the import takes %.2fx the bare time "
+                    "(goal <= 1.15)\n",
+                    ours, bare, bare / ours);
     return 0;
 }

@@ -54,6 +54,7 @@ Connection::Connection(QString connectionName)
 
 Connection::~Connection()
 {
+    openDb_ = QSqlDatabase();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         db.close();
@@ -109,18 +110,20 @@ void Connection::open(const QString &path)
         throw;
     }
     path_ = path;
+    openDb_ = d;
     open_ = true;
 }
 
 void Connection::close()
 {
+    openDb_ = QSqlDatabase();
     QSqlDatabase d = db();
     if (d.isOpen())
         d.close();
     open_ = false;
 }
 
-bool Connection::connected() const { return open_ && db().isOpen(); }
+bool Connection::connected() const { return open_ && openDb_.isOpen(); }
 
 QString Connection::path() const { return path_; }
 

@@ -51,6 +51,7 @@ private:
     QString name_;
     QString path_;
     bool open_ = false;
+    QSqlDatabase openDb_; // held while open: connected() is asked once per imported record
 };
 
 // The data module: owns the connection, the three tables, the queries and the
