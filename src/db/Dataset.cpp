@@ -1,7 +1,9 @@
 #include "db/Dataset.h"
 
 #include "core/Errors.h"
+#include "db/ForwardCursor.h"
 #include "db/JetSql.h"
+#include "db/SqlDialect.h"
 #include "db/SqlValues.h"
 
 #include <QHash>
@@ -45,6 +47,7 @@ bool returnsRows(const QString &sql)
 
 struct Dataset::Impl {
     QSqlDatabase db;
+    const SqlDialect *dialect = nullptr;
     QString table;
     QString sql;       // Jet text as given
     QString engineSql; // rewritten, without trailing semicolons
@@ -103,7 +106,19 @@ struct Dataset::Impl {
 
     QString tableOrder() const
     {
-        return orderBy.trimmed().isEmpty() ? QStringLiteral("rowid") : orderBy + QStringLiteral(", rowid");
+        return orderBy.trimmed().isEmpty() ? key() : orderBy + QStringLiteral(", ") + key();
+    }
+
+    // The engine's identity of a row of the table.
+    QString key() const { return dialect->rowKey(table); }
+
+    // Values of the query's named parameters, in the order the text first names them.
+    QVariantList paramValues(const QString &text) const
+    {
+        QVariantList out;
+        for (const QString &p : JetSql::parameters(text))
+            out << params.value(p.toLower());
+        return out;
     }
 
     QString rowSource() const
@@ -153,13 +168,17 @@ void Dataset::setOrderBy(const QString &orderBy)
 
 QString Dataset::orderBy() const { return d->orderBy; }
 
-void Dataset::setConnection(const QSqlDatabase &db) { d->db = db; }
+void Dataset::setConnection(const QSqlDatabase &db, const SqlDialect &dialect)
+{
+    d->db = db;
+    d->dialect = &dialect;
+}
 
 void Dataset::open()
 {
     if (d->active)
         return;
-    if (!d->db.isValid() || !d->db.isOpen())
+    if (!d->db.isValid() || !d->db.isOpen() || !d->dialect)
         throw EDatabaseError(name_ + QStringLiteral(": the database connection is not open"));
 
     QStringList cols;
@@ -168,7 +187,7 @@ void Dataset::open()
         if (d->table.isEmpty())
             throw EDatabaseError(name_ + QStringLiteral(": no table name"));
         QSqlQuery q(d->db);
-        d->prepare(q, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), name_);
+        d->prepare(q, d->dialect->tableColumnsQuery(), name_);
         q.addBindValue(d->table);
         if (!q.exec())
             d->fail(name_, q.lastError());
@@ -190,7 +209,7 @@ void Dataset::open()
     } else {
         if (d->sql.trimmed().isEmpty())
             throw EDatabaseError(name_ + QStringLiteral(": no SQL text"));
-        d->engineSql = stripTrailingSemicolons(JetSql::toSqlite(d->sql));
+        d->engineSql = stripTrailingSemicolons(d->dialect->fromJet(d->sql));
         if (!returnsRows(d->engineSql)) {
             // A statement without rows: run it, and stay open on an empty result.
             execSql();
@@ -201,8 +220,7 @@ void Dataset::open()
             {
                 QSqlQuery t(d->db);
                 t.setForwardOnly(true);
-                if (t.exec(QStringLiteral("SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
-                                          "WHERE m.type = 'table'"))) {
+                if (t.exec(d->dialect->allColumnsQuery())) {
                     while (t.next()) {
                         const QString type = t.value(1).toString().toUpper();
                         if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
@@ -348,7 +366,7 @@ bool Dataset::loadWindow(int row) const
     const int start = std::max(0, row - kBehind);
     QString text;
     if (kind == Dataset::Kind::Table) {
-        text = QStringLiteral("SELECT rowid, * FROM ") + quoteIdent(d->table) + QStringLiteral(" ORDER BY ")
+        text = QStringLiteral("SELECT ") + d->key() + QStringLiteral(", * FROM ") + quoteIdent(d->table) + QStringLiteral(" ORDER BY ")
             + d->tableOrder();
     } else {
         text = d->rowSource();
@@ -444,15 +462,26 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
         moveTo(q.value(0).toInt());
         return true;
     }
-    const int n = recordCount();
-    const QVariant want = sqlvalues::toDb(value);
-    for (int r = 0; r < n; ++r) {
-        if (!loadWindow(r))
-            break;
-        const QVariant have = sqlvalues::toDb(d->win[r - d->winStart][c]);
-        if (!have.isNull() && have.toString() == want.toString()) {
-            moveTo(r);
-            return true;
+    // One pass over the query's rows in its own order: the row number is
+    // where the match is found.
+    if (!returnsRows(d->engineSql))
+        return false;
+    const QString wantText = sqlvalues::toDb(value).toString();
+    const bool dateColumn = d->dateColumn.value(c);
+    const QString text = d->rowSource();
+    ForwardCursor walk(d->db, *d->dialect, text, {}, d->paramValues(text));
+    int row = 0;
+    while (walk.next()) {
+        const RowBatch &rows = walk.rows();
+        for (int r = 0; r < rows.rowCount(); ++r, ++row) {
+            if (rows.isNull(r, c))
+                continue;
+            const QVariant have = dateColumn ? sqlvalues::toDb(sqlvalues::fromDbDateTime(rows.value(r, c)))
+                                             : rows.value(r, c);
+            if (have.toString() == wantText) {
+                moveTo(row);
+                return true;
+            }
         }
     }
     return false;
@@ -515,7 +544,7 @@ void Dataset::post()
         for (const QString &f : d->bufOrder)
             sets << quoteIdent(f) + QStringLiteral(" = ?");
         text = QStringLiteral("UPDATE ") + tbl + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-            + QStringLiteral(" WHERE rowid = ?");
+            + QStringLiteral(" WHERE ") + d->key() + QStringLiteral(" = ?");
     }
     d->prepare(q, text, name_);
     for (const QString &f : d->bufOrder)
@@ -537,12 +566,15 @@ void Dataset::post()
     int pos = -1;
     QSqlQuery p(d->db);
     if (d->orderBy.trimmed().isEmpty()) {
-        d->prepare(p, QStringLiteral("SELECT count(*) FROM ") + tbl + QStringLiteral(" WHERE rowid > ?"), name_);
+        d->prepare(p, QStringLiteral("SELECT count(*) FROM ") + tbl + QStringLiteral(" WHERE ") + d->key()
+                          + QStringLiteral(" > ?"),
+                   name_);
         p.addBindValue(rowid);
         if (p.exec() && p.next())
             pos = recordCount() - 1 - p.value(0).toInt();
     } else {
-        d->prepare(p, QStringLiteral("SELECT rn FROM (SELECT rowid AS r, row_number() OVER (ORDER BY ")
+        d->prepare(p, QStringLiteral("SELECT rn FROM (SELECT ") + d->key()
+                          + QStringLiteral(" AS r, row_number() OVER (ORDER BY ")
                           + d->tableOrder() + QStringLiteral(") - 1 AS rn FROM ") + tbl
                           + QStringLiteral(") WHERE r = ?"),
                    name_);
@@ -577,7 +609,9 @@ void Dataset::remove()
         throw EDatabaseError(name_ + QStringLiteral(": Dataset is empty"));
     const qint64 rowid = d->winRowids[d->cur - d->winStart];
     QSqlQuery q(d->db);
-    d->prepare(q, QStringLiteral("DELETE FROM ") + quoteIdent(d->table) + QStringLiteral(" WHERE rowid = ?"), name_);
+    d->prepare(q, QStringLiteral("DELETE FROM ") + quoteIdent(d->table) + QStringLiteral(" WHERE ") + d->key()
+                      + QStringLiteral(" = ?"),
+               name_);
     q.addBindValue(rowid);
     if (!q.exec())
         d->fail(name_, q.lastError());
@@ -607,11 +641,11 @@ void Dataset::refresh()
 
 int Dataset::execSql()
 {
-    if (!d->db.isValid() || !d->db.isOpen())
+    if (!d->db.isValid() || !d->db.isOpen() || !d->dialect)
         throw EDatabaseError(name_ + QStringLiteral(": the database connection is not open"));
     if (d->sql.trimmed().isEmpty())
         throw EDatabaseError(name_ + QStringLiteral(": no SQL text"));
-    d->engineSql = stripTrailingSemicolons(JetSql::toSqlite(d->sql));
+    d->engineSql = stripTrailingSemicolons(d->dialect->fromJet(d->sql));
     QSqlQuery q(d->db);
     d->prepare(q, d->engineSql, name_);
     d->bindParams(q, d->engineSql);

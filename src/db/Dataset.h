@@ -9,6 +9,8 @@
 
 namespace dv {
 
+class SqlDialect;
+
 // A cursor over one table or one query of the data module's connection, with
 // the operations the forms use: open/close, first/last/next/prior, bof/eof,
 // exact locate, append/post/cancel, field by name, record count.
@@ -47,7 +49,8 @@ public:
     void setOrderBy(const QString &orderBy);
     QString orderBy() const;
 
-    void setConnection(const QSqlDatabase &db);
+    // The connection and the dialect of its engine (both outlive the dataset's use).
+    void setConnection(const QSqlDatabase &db, const SqlDialect &dialect);
 
     void open();   // throws EDatabaseError
     void close();

@@ -47,7 +47,7 @@ TdmDataBase::TdmDataBase(tInfo &info, dv::Prompter &prompter, QObject *parent)
     for (Dataset *ds : {&L3EventTbl, &L3EquipmentTbl, &L3DownLoadTbl, &L3EventQuery, &L3DownLoadEventQuery,
                         &L3EquipmentQuery, &L3UnitQuery, &L3ErrorCodeQuery, &L3EventDateQuery, &TablesQuery,
                         &L3DownloadQuery})
-        ds->setConnection(db);
+        ds->setConnection(db, L3ADOConnection.dialect());
 
     connect(&L3EventTbl, &Dataset::afterPost, this, &TdmDataBase::EventDSUpdateData);
 }

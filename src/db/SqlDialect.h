@@ -28,6 +28,23 @@ public:
     virtual void add(const EventValues &row) = 0;
 };
 
+class RowBatch;
+
+// A prepared SELECT on the engine, read a batch of rows at a time.
+class SelectStatement {
+public:
+    virtual ~SelectStatement() = default;
+    virtual QStringList columns() const = 0;
+    // Positional parameters, from 0; they stay bound across reset().
+    virtual void bind(int index, const QVariant &value) = 0;
+    // Reads up to `maxRows` further rows into `into` (cleared first); fewer
+    // than asked means the result has ended. Throws EDatabaseError.
+    virtual int fetch(RowBatch &into, int maxRows) = 0;
+    // Ends the current run (releasing what the engine holds for it); the next
+    // fetch starts the statement again.
+    virtual void reset() = 0;
+};
+
 // Every text and call that differs between database engines. The rest of the
 // data layer speaks through this, so another engine means another dialect,
 // not edits all over the cursor and the import.
@@ -81,6 +98,8 @@ public:
     // A Jet SQL text rewritten for this engine.
     virtual QString fromJet(const QString &jetSql) const = 0;
 
+    // A SELECT prepared on an open connection of this dialect. Throws EDatabaseError.
+    virtual std::unique_ptr<SelectStatement> prepareSelect(const QSqlDatabase &db, const QString &sql) const = 0;
     // The bulk event insert on an open connection of this dialect.
     virtual std::unique_ptr<EventBulkInsert> eventBulkInsert(const QSqlDatabase &db) const = 0;
 };

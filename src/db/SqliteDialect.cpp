@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "db/JetSql.h"
+#include "db/RowBatch.h"
 #include "db/SqlValues.h"
 
 #include <QSqlDriver>
@@ -55,6 +56,113 @@ private:
 
     sqlite3 *db_;
     sqlite3_stmt *stmt_ = nullptr;
+};
+
+class SqliteSelect : public SelectStatement {
+public:
+    SqliteSelect(sqlite3 *db, const QString &sql) : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail();
+        for (int i = 0, n = sqlite3_column_count(stmt_); i < n; ++i)
+            columns_ << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+    }
+    ~SqliteSelect() override { sqlite3_finalize(stmt_); }
+    SqliteSelect(const SqliteSelect &) = delete;
+    SqliteSelect &operator=(const SqliteSelect &) = delete;
+
+    QStringList columns() const override { return columns_; }
+
+    void bind(int index, const QVariant &value) override
+    {
+        const QVariant v = sqlvalues::toDb(value);
+        const int at = index + 1;
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(stmt_, at);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = v.isNull() ? sqlite3_bind_null(stmt_, at) : sqlite3_bind_int64(stmt_, at, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = v.isNull() ? sqlite3_bind_null(stmt_, at) : sqlite3_bind_double(stmt_, at, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(stmt_, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt_, at);
+                break;
+            }
+            const QByteArray b = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt_, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+
+    int fetch(RowBatch &into, int maxRows) override
+    {
+        const int n = int(columns_.size());
+        into.reset(n);
+        int rows = 0;
+        while (rows < maxRows) {
+            const int rc = sqlite3_step(stmt_);
+            if (rc == SQLITE_DONE) {
+                sqlite3_reset(stmt_);
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                sqlite3_reset(stmt_);
+                fail();
+            }
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(stmt_, c)) {
+                case SQLITE_INTEGER: into.addInt(sqlite3_column_int64(stmt_, c)); break;
+                case SQLITE_FLOAT: into.addDouble(sqlite3_column_double(stmt_, c)); break;
+                case SQLITE_TEXT: {
+                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, c));
+                    into.addText(t, sqlite3_column_bytes(stmt_, c));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const void *b = sqlite3_column_blob(stmt_, c);
+                    into.addBlob(b, sqlite3_column_bytes(stmt_, c));
+                    break;
+                }
+                default: into.addNull(); break;
+                }
+            }
+            ++rows;
+        }
+        return rows;
+    }
+
+    void reset() override { sqlite3_reset(stmt_); }
+
+private:
+    [[noreturn]] void fail()
+    {
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+
+    sqlite3 *db_;
+    sqlite3_stmt *stmt_ = nullptr;
+    QStringList columns_;
 };
 
 } // namespace
@@ -129,6 +237,11 @@ QString SqliteDialect::fromJet(const QString &jetSql) const
     return JetSql::rewrite(jetSql, [this](const QString &value, const QString &pattern) {
         return formatDate(value, pattern);
     });
+}
+
+std::unique_ptr<SelectStatement> SqliteDialect::prepareSelect(const QSqlDatabase &db, const QString &sql) const
+{
+    return std::make_unique<SqliteSelect>(handle(db), sql);
 }
 
 std::unique_ptr<EventBulkInsert> SqliteDialect::eventBulkInsert(const QSqlDatabase &db) const

@@ -26,6 +26,7 @@ public:
     QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const override;
     QString formatDate(const QString &valueExpr, const QString &jetPattern) const override;
     QString fromJet(const QString &jetSql) const override;
+    std::unique_ptr<SelectStatement> prepareSelect(const QSqlDatabase &db, const QString &sql) const override;
     std::unique_ptr<EventBulkInsert> eventBulkInsert(const QSqlDatabase &db) const override;
 
     // The engine's handle under a Qt connection of this dialect; throws

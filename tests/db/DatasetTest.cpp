@@ -23,7 +23,7 @@ protected:
     {
         auto ds = std::make_unique<Dataset>(Dataset::Kind::Table, name);
         ds->setTableName(name);
-        ds->setConnection(conn.db());
+        ds->setConnection(conn.db(), conn.dialect());
         return ds;
     }
 
@@ -161,7 +161,7 @@ TEST_F(DatasetTest, QueryBindsItsParametersAndCountsItsRows)
 {
     events(300);
     Dataset q(Dataset::Kind::Query, QStringLiteral("L3EventQuery"));
-    q.setConnection(conn.db());
+    q.setConnection(conn.db(), conn.dialect());
     q.setSql(QStringLiteral("select * from EventTable where DownLoad >= :From order by DownLoad desc"));
     q.setParam(QStringLiteral("From"), 10);
     q.open();

@@ -70,7 +70,7 @@ protected:
         conn.open(db.path);
         dv::Dataset events(dv::Dataset::Kind::Table, QStringLiteral("L3EventTbl"));
         events.setTableName(QStringLiteral("EventTable"));
-        events.setConnection(conn.db());
+        events.setConnection(conn.db(), conn.dialect());
         events.open();
         const struct { int dl; QDateTime at; const char *str; } rows[] = {
             {1, at(2024, 3, 1, 8, 0, 0, 0), "E1"},
@@ -87,7 +87,7 @@ protected:
             events.setField(QStringLiteral("ErrorStr"), QString::fromLatin1(r.str));
             events.post();
         }
-        query.setConnection(conn.db());
+        query.setConnection(conn.db(), conn.dialect());
     }
 
     static QDateTime at(int y, int mo, int d, int h, int mi, int s, int ms)
