@@ -3,6 +3,7 @@
 #include "db/Dataset.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <functional>
@@ -117,6 +118,27 @@ public:
     using EventFill = std::function<void(qint32 downLoad, dv::EventBulkInsert &events)>;
     qint32 StoreDownload(const QString &SerialNum, const EventFill &fill);
 
+    // What the database viewer shows (ViewerQueries.cpp). The viewer names
+    // columns and datasets; the statements are made here.
+    //
+    // L3DownLoadEventQuery opened on the events of one download in time order.
+    void ListDownloadEvents(qint64 downLoad);
+    // The description the unit register holds for a serial number; empty
+    // when it holds none.
+    QString UnitDescription(const QVariant &craneId);
+    // Sorts a grid's dataset (L3DownLoadTbl, L3EventTbl or the event list of
+    // ListDownloadEvents) by one of its columns, in the database. The
+    // download table keeps equal values in download order and stays on its
+    // download. False when the dataset or the column cannot be sorted so.
+    bool SortGrid(dv::Dataset &dataset, const QString &field, Qt::SortOrder order);
+    // The sort SortGrid last gave the dataset, when it is still in force
+    // (an empty field otherwise).
+    struct GridSort {
+        QString field;
+        Qt::SortOrder order = Qt::AscendingOrder;
+    };
+    GridSort CurrentSort(const dv::Dataset &dataset) const;
+
 Q_SIGNALS:
     // A row of L3EventTbl was posted (through the table or the inserter).
     void EventDSUpdateData();
@@ -124,6 +146,14 @@ Q_SIGNALS:
 private:
     tInfo &info_;
     dv::Prompter &prompter_;
+    // The viewer's queries: which download the event list holds, and the
+    // sorts given, each with the text that made it.
+    qint64 eventListDownload_ = -1;
+    struct AppliedSort {
+        GridSort sort;
+        QString text;
+    };
+    QHash<const dv::Dataset *, AppliedSort> sorts_;
 };
 
 // Writes event rows with one prepared statement inside one transaction.

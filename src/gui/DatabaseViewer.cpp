@@ -7,7 +7,6 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -24,11 +23,6 @@ namespace {
 
 const QString kUnitCaption = QStringLiteral("Unit Description");
 const QString kUnitSeparator = QStringLiteral(" : ");
-const QString kEventListHead = QStringLiteral("select * from EventTable where  DownLoad =  ");
-const QString kEventListOrder = QStringLiteral(" ORDER BY EventTable.DateTime");
-// The CraneID is bound, never spliced: a serial number may hold any character.
-const QString kUnitLookup =
-    QStringLiteral("SELECT * FROM EquipmentTable WHERE EquipmentTable.SerialNumber = :CraneID");
 
 QVector<GridColumn> downloadColumns()
 {
@@ -49,11 +43,6 @@ QVector<GridColumn> eventColumns()
         {QStringLiteral("SetLimit"), QStringLiteral("SetLimit"), 100, true},
         {QStringLiteral("PeakSpeed"), QStringLiteral("PeakSpeed"), 120, true},
     };
-}
-
-QString direction(Qt::SortOrder order)
-{
-    return order == Qt::AscendingOrder ? QStringLiteral("ASC") : QStringLiteral("DESC");
 }
 
 // Keeps the grid from repainting until the rebuild is over, whatever ends it.
@@ -78,13 +67,6 @@ struct DatabaseViewer::Impl {
     QString description;
     QMetaObject::Connection cursorLink;
     // The header pieces live in the main window's header once it places them.
-    // The sort a header click gave to a dataset, with the text that made it.
-    struct Sort {
-        QString field;
-        Qt::SortOrder order = Qt::AscendingOrder;
-        QString text; // order clause of a table, or the whole text of a query
-    };
-    QHash<const dv::Dataset *, Sort> sorts;
     bool syncing = false;      // the grid is being moved to the cursor
     bool settingSort = false;  // the sort indicator is being set by code
 
@@ -102,11 +84,20 @@ struct DatabaseViewer::Impl {
         grid->scrollTo(idx);
     }
 
-    static QString eventListSql(const QVariant &downLoad, const QString &order = QString())
+    // The header section of the sort the data module keeps for a dataset; -1 for none.
+    int sortSection(const dv::Dataset *ds, const QVector<GridColumn> &columns, Qt::SortOrder &order) const
     {
-        const QString tail = order.isEmpty() ? kEventListOrder
-                                             : QStringLiteral(" ORDER BY EventTable.") + order;
-        return kEventListHead + QString::number(downLoad.toLongLong()) + tail;
+        order = Qt::AscendingOrder;
+        if (!ds)
+            return -1;
+        const TdmDataBase::GridSort sort = db.CurrentSort(*ds);
+        if (sort.field.isEmpty())
+            return -1;
+        order = sort.order;
+        for (int i = 1; i < columns.size(); ++i)
+            if (columns.at(i).field == sort.field)
+                return i;
+        return -1;
     }
 };
 
@@ -241,18 +232,8 @@ void DatabaseViewer::DownloadPlantIDQuery()
 {
     QString description;
     dv::Dataset &downloads = d->db.L3DownLoadTbl;
-    if (downloads.active() && !downloads.isEmpty()) {
-        dv::Dataset &q = d->db.L3UnitQuery;
-        q.close();
-        q.setSql(kUnitLookup);
-        q.setParam(QStringLiteral("CraneID"), downloads.field(QStringLiteral("CraneID")));
-        q.open();
-        if (!q.isEmpty()) {
-            q.first();
-            description = q.field(QStringLiteral("Description")).toString();
-        }
-        q.close();
-    }
+    if (downloads.active() && !downloads.isEmpty())
+        description = d->db.UnitDescription(downloads.field(QStringLiteral("CraneID")));
     d->description = description;
     DownloadLBL->setText(kUnitCaption + kUnitSeparator + description);
 }
@@ -263,11 +244,7 @@ bool DatabaseViewer::ListDownLoads()
     if (!downloads.active() || downloads.isEmpty())
         return false;
     DownloadPlantIDQuery();
-    dv::Dataset &q = d->db.L3DownLoadEventQuery;
-    q.close();
-    q.clearSql();
-    q.setSql(Impl::eventListSql(downloads.field(QStringLiteral("DownLoad"))));
-    q.open();
+    d->db.ListDownloadEvents(downloads.field(QStringLiteral("DownLoad")).toLongLong());
     return true;
 }
 
@@ -302,19 +279,8 @@ void DatabaseViewer::DBGridDataSetRGClick()
                             [this] { d->followCursor(EventDBGrid); });
 
     // The database keeps a sort a header click gave; show it again.
-    int sortSection = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
-    const auto it = d->sorts.constFind(source);
-    if (it != d->sorts.constEnd()) {
-        const QString now = source->kind() == dv::Dataset::Kind::Table ? source->orderBy()
-                                                                       : source->sql();
-        if (now == it->text) {
-            for (int i = 1; i < columns.size(); ++i)
-                if (columns.at(i).field == it->field)
-                    sortSection = i;
-            sortOrder = it->order;
-        }
-    }
+    const int sortSection = d->sortSection(source, columns, sortOrder);
     {
         QScopedValueRollback guard(d->settingSort, true);
         EventDBGrid->horizontalHeader()->setSortIndicator(sortSection, sortOrder);
@@ -364,59 +330,25 @@ void DatabaseViewer::sortGrid(int column, Qt::SortOrder order)
 {
     dv::Dataset *ds = d->model->dataset();
     const QVector<GridColumn> columns = d->model->columns();
-    if (!ds || !ds->active() || column <= 0 || column >= columns.size()) {
-        // Nothing to sort by: put the indicator back where the data is.
-        const auto it = ds ? d->sorts.constFind(ds) : d->sorts.constEnd();
-        int section = -1;
-        if (it != d->sorts.constEnd())
-            for (int i = 1; i < columns.size(); ++i)
-                if (columns.at(i).field == it->field)
-                    section = i;
-        QScopedValueRollback guard(d->settingSort, true);
-        EventDBGrid->horizontalHeader()->setSortIndicator(
-            section, it != d->sorts.constEnd() ? it->order : Qt::AscendingOrder);
-        return;
-    }
-
-    const QString field = columns.at(column).field;
-    Impl::Sort sort{field, order, QString()};
-    UpdateBracket bracket(EventDBGrid);
-    if (ds->kind() == dv::Dataset::Kind::Table) {
-        const bool downloads = ds == &d->db.L3DownLoadTbl;
-        const QVariant current = (downloads && !ds->isEmpty())
-                                     ? ds->field(QStringLiteral("DownLoad"))
-                                     : QVariant();
-        sort.text = field + QLatin1Char(' ') + direction(order);
-        // Equal plant IDs or dates keep one fixed order, so rows do not swap between reads.
-        if (downloads && field != QLatin1String("DownLoad"))
-            sort.text += QStringLiteral(", DownLoad ASC");
+    bool sorted = false;
+    if (ds && ds->active() && column > 0 && column < columns.size()) {
+        UpdateBracket bracket(EventDBGrid);
         {
             QScopedValueRollback guard(d->syncing, true);
-            ds->setOrderBy(sort.text);
+            sorted = d->db.SortGrid(*ds, columns.at(column).field, order);
         }
-        if (current.isValid())
-            ds->locate(QStringLiteral("DownLoad"), current);
-    } else {
-        // The event list of one download: same list, other order.
-        const QString text = ds->sql();
-        const qsizetype at = text.indexOf(kEventListHead);
-        if (at != 0)
-            return;
-        const QString number =
-            text.mid(kEventListHead.size()).section(QLatin1Char(' '), 0, 0);
-        sort.text = Impl::eventListSql(number, field + QLatin1Char(' ') + direction(order));
-        QScopedValueRollback guard(d->syncing, true);
-        ds->close();
-        ds->setSql(sort.text);
-        ds->open();
+        if (sorted)
+            d->model->reload();
     }
-    d->sorts.insert(ds, sort);
+    // The indicator shows the sort the data is in, also when nothing sorted.
+    Qt::SortOrder shownOrder = Qt::AscendingOrder;
+    const int section = d->sortSection(ds, columns, shownOrder);
     {
         QScopedValueRollback guard(d->settingSort, true);
-        EventDBGrid->horizontalHeader()->setSortIndicator(column, order);
+        EventDBGrid->horizontalHeader()->setSortIndicator(section, shownOrder);
     }
-    d->model->reload();
-    d->followCursor(EventDBGrid);
+    if (sorted)
+        d->followCursor(EventDBGrid);
 }
 
 void DatabaseViewer::UpdateDBGrid()
