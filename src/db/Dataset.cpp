@@ -68,11 +68,11 @@ struct Dataset::Impl {
 
     mutable int winStart = -1;
     mutable QVector<QVector<QVariant>> win;
-    mutable QVector<qint64> winRowids;
+    mutable QVector<qint64> winKeys;
 
     QStringList bufOrder; // fields set in Insert/Edit state, in order
     QHash<QString, QVariant> buf;
-    qint64 editRowid = -1;
+    qint64 editKey = -1;
 
     // Forgets the cached row count and row window, so the next read asks the engine.
     void dropCache()
@@ -80,7 +80,7 @@ struct Dataset::Impl {
         count = -1;
         winStart = -1;
         win.clear();
-        winRowids.clear();
+        winKeys.clear();
     }
 
     [[noreturn]] void fail(const QString &context, const QSqlError &e) const
@@ -378,7 +378,7 @@ bool Dataset::loadWindow(int row) const
     if (!q.exec())
         d->fail(name_, q.lastError());
     d->win.clear();
-    d->winRowids.clear();
+    d->winKeys.clear();
     const int skip = kind == Dataset::Kind::Table ? 1 : 0;
     const int ncols = int(d->columns.size());
     while (q.next()) {
@@ -389,7 +389,7 @@ bool Dataset::loadWindow(int row) const
         }
         d->win.push_back(std::move(r));
         if (skip)
-            d->winRowids.push_back(q.value(0).toLongLong());
+            d->winKeys.push_back(q.value(0).toLongLong());
     }
     d->winStart = start;
     return row < d->winStart + d->win.size();
@@ -510,7 +510,7 @@ void Dataset::edit()
         return;
     if (!loadWindow(d->cur))
         throw EDatabaseError(name_ + QStringLiteral(": Dataset is empty"));
-    d->editRowid = d->winRowids[d->cur - d->winStart];
+    d->editKey = d->winKeys[d->cur - d->winStart];
     d->buf.clear();
     d->bufOrder.clear();
     d->state = State::Edit;
@@ -550,11 +550,11 @@ void Dataset::post()
     for (const QString &f : d->bufOrder)
         q.addBindValue(sqlvalues::toDb(d->buf.value(f.toLower())));
     if (d->state == State::Edit)
-        q.addBindValue(d->editRowid);
+        q.addBindValue(d->editKey);
     if (!q.exec())
         d->fail(name_, q.lastError()); // the row stays in Insert/Edit state, so the caller may correct it
 
-    const qint64 rowid = d->state == State::Insert ? q.lastInsertId().toLongLong() : d->editRowid;
+    const qint64 rowKey = d->state == State::Insert ? q.lastInsertId().toLongLong() : d->editKey;
     q.finish();
     d->state = State::Browse;
     d->buf.clear();
@@ -569,7 +569,7 @@ void Dataset::post()
         d->prepare(p, QStringLiteral("SELECT count(*) FROM ") + tbl + QStringLiteral(" WHERE ") + d->key()
                           + QStringLiteral(" > ?"),
                    name_);
-        p.addBindValue(rowid);
+        p.addBindValue(rowKey);
         if (p.exec() && p.next())
             pos = recordCount() - 1 - p.value(0).toInt();
     } else {
@@ -578,7 +578,7 @@ void Dataset::post()
                           + d->tableOrder() + QStringLiteral(") - 1 AS rn FROM ") + tbl
                           + QStringLiteral(") WHERE r = ?"),
                    name_);
-        p.addBindValue(rowid);
+        p.addBindValue(rowKey);
         if (p.exec() && p.next())
             pos = p.value(0).toInt();
     }
@@ -607,12 +607,12 @@ void Dataset::remove()
     cancel();
     if (!loadWindow(d->cur))
         throw EDatabaseError(name_ + QStringLiteral(": Dataset is empty"));
-    const qint64 rowid = d->winRowids[d->cur - d->winStart];
+    const qint64 rowKey = d->winKeys[d->cur - d->winStart];
     QSqlQuery q(d->db);
     d->prepare(q, QStringLiteral("DELETE FROM ") + quoteIdent(d->table) + QStringLiteral(" WHERE ") + d->key()
                       + QStringLiteral(" = ?"),
                name_);
-    q.addBindValue(rowid);
+    q.addBindValue(rowKey);
     if (!q.exec())
         d->fail(name_, q.lastError());
     q.finish();

@@ -31,7 +31,8 @@ struct EventRow {
 };
 
 // The connection the data module holds. The file's content decides whether
-// it opens: SQLite opens; a Jet/Access file or any other file fails with an
+// it opens: a file of the dialect's engine opens (unless its layout is newer
+// than the program's); a Jet/Access file or any other file fails with an
 // error saying what the file is.
 class Connection {
 public:
