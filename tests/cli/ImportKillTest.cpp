@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace dv {
 namespace {
 
 constexpr int kRecordsPerFile = 100'000;
@@ -73,3 +74,4 @@ TEST(ImportKill, aKilledImportLeavesNoDownloadWithoutAllItsEvents)
 }
 
 } // namespace
+} // namespace dv

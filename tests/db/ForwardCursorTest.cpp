@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace dv {
 namespace {
 
 class ForwardCursorTest : public ::testing::Test {
@@ -143,3 +144,4 @@ TEST_F(ForwardCursorTest, LocateOnAQueryFindsRowsPastTheFirstWindow)
 }
 
 } // namespace
+} // namespace dv

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace dv {
 namespace {
 
 int fileVersion(const QString &path)
@@ -128,3 +129,4 @@ TEST_F(Upgrade, TheProgramsOwnStepsLeaveACurrentFileAlone)
 }
 
 } // namespace
+} // namespace dv

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace dv {
 namespace {
 
 class ViewerQueries : public ::testing::Test {
@@ -83,3 +84,4 @@ TEST_F(ViewerQueries, DownloadsSortInTheDatabaseAndStayOnTheCurrentDownload)
 }
 
 } // namespace
+} // namespace dv
