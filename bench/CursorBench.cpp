@@ -68,7 +68,7 @@ Work &work()
 void BM_ForwardCursorWalk(benchmark::State &state)
 {
     Work &w = work();
-    Connection conn(QStringLiteral("walk"));
+    dv::Connection conn(QStringLiteral("walk"));
     conn.open(w.path);
     const QString select = QStringLiteral("SELECT ") + conn.dialect().rowKey(QStringLiteral("EventTable"))
         + QStringLiteral(" AS EventKey, ") + QLatin1String(kColumns) + QStringLiteral(" FROM EventTable");
