@@ -6,7 +6,7 @@ void RowBatch::reset(int columns)
 {
     columns_ = columns;
     cells_.clear();
-    arena_.resize(0); // keeps the capacity for the next batch
+    arena_.clear(); // keeps the capacity for the next batch
 }
 
 void RowBatch::addInt(std::int64_t v)
@@ -28,7 +28,7 @@ void RowBatch::addBytes(Type type, const char *data, int size)
     Cell c{type, {}};
     c.span.offset = std::uint32_t(arena_.size());
     c.span.size = std::uint32_t(size);
-    arena_.append(data, size);
+    arena_.append(data, std::size_t(size));
     cells_.push_back(c);
 }
 
@@ -59,7 +59,7 @@ QByteArrayView RowBatch::bytes(int row, int column) const
     const Cell &c = cell(row, column);
     if (c.type != Type::Text && c.type != Type::Blob)
         return {};
-    return QByteArrayView(arena_.constData() + c.span.offset, qsizetype(c.span.size));
+    return QByteArrayView(arena_.data() + c.span.offset, qsizetype(c.span.size));
 }
 
 QString RowBatch::text(int row, int column) const

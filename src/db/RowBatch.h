@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace dv {
@@ -53,7 +54,7 @@ private:
 
     int columns_ = 0;
     std::vector<Cell> cells_;
-    QByteArray arena_;
+    std::string arena_;
 };
 
 } // namespace dv
