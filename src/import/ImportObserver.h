@@ -10,7 +10,9 @@ class ImportObserver {
 public:
     virtual ~ImportObserver() = default;
     virtual void fileStarted(const QString & /*fileName*/) {}
-    // DwnldRecrd after each stored record; a window may throttle repaints.
+    // DwnldRecrd after each record taken for storing, while the file is walked
+    // and before anything is written (so repainting here runs no event loop
+    // inside a write); a window may throttle repaints.
     virtual void recordStored(quint16 /*dwnldRecrd*/) {}
 };
 

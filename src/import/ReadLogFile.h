@@ -12,9 +12,10 @@ class tInfo;
 class TdmDataBase;
 class Prompter;
 
-// The Read Log File command without its widgets: for each file in order, one
-// download row under the serial number of its name, the file's records read
-// into the event table, then a backup or deletion of a cleanly read file.
+// The Read Log File command without its widgets: for each file in order, the
+// file's records read into one new download under the serial number of its
+// name (download row and events written together), then a backup or deletion
+// of a cleanly read file.
 class ReadLogFileCommand {
 public:
     ReadLogFileCommand(TdmDataBase &db, tInfo &info, dv::Prompter &prompter, ImportState &state);
@@ -26,7 +27,8 @@ public:
 
     // True when every file read clean (and its backup or deletion worked).
     // An error that ends the command is thrown after that file's rows read so
-    // far are committed; the files after it are not read.
+    // far are committed (a database error stores nothing of that file); the
+    // files after it are not read.
     bool run(const QStringList &paths, ImportObserver *observer = nullptr);
 
     // Serial number from a file name: the characters 6 to 9 that exist.

@@ -169,6 +169,25 @@ TEST(ImportReadLogData, theSuppressionSettingIsReadAtEachBox)
     EXPECT_EQ(prompter.texts, (QStringList{"Error Reading Data in Record 0", "2 Records were read into Database"}));
 }
 
+// A row the database refuses takes the whole file with it: no download row
+// is left without its events.
+TEST(ImportReadLogData, aRefusedRowStoresNothingOfTheFile)
+{
+    fixture::Db f;
+    dvtest::sqlRows(f.path, {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON EventTable "
+                                            "WHEN NEW.ErrorStr = '3' BEGIN SELECT RAISE(ABORT, 'no load 3'); END")});
+    f.state.Ms1 = fixture::goodRecords(5);
+    try {
+        ReadLogData(f.db, f.info, f.prompter, f.state).run(QStringLiteral("0457"));
+        ADD_FAILURE() << "the refused row must end the read";
+    } catch (const dv::EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no load 3"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(f.downloads().isEmpty());
+    EXPECT_TRUE(f.eventLoadIds().isEmpty());
+    EXPECT_TRUE(f.boxes().isEmpty()); // no summary box after an error
+}
+
 // While a warning of one import waits for the operator, a second import into
 // the same database goes through: the first holds no lock while it asks.
 TEST(ImportReadLogData, anotherImportWritesWhileABoxIsOpen)
