@@ -6,6 +6,7 @@
 //   cmake -S . -B build -G Ninja -DDORVANEL_BUILD_BENCH=ON && cmake --build build --target CursorBench
 //   build/bench/CursorBench
 #include "db/CreateDatabase.h"
+#include "db/Dataset.h"
 #include "db/ForwardCursor.h"
 #include "db/L3Data.h"
 #include "db/SqlDialect.h"
@@ -123,6 +124,33 @@ void BM_BarePreparedSelect(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(kEvents, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The grid's dataset stepped with next() over the same table, for comparison:
+// its windows continue from the last key read, so this too grows linearly.
+void BM_DatasetNextWalk(benchmark::State &state)
+{
+    Work &w = work();
+    dv::Connection conn(QStringLiteral("dataset"));
+    conn.open(w.path);
+    dv::Dataset events(dv::Dataset::Kind::Table, QStringLiteral("L3EventTbl"));
+    events.setTableName(QStringLiteral("EventTable"));
+    events.setConnection(conn.db(), conn.dialect());
+    for (auto _ : state) {
+        events.close();
+        events.open();
+        std::int64_t sum = 0;
+        int rows = 0;
+        for (events.first(); !events.eof(); events.next()) {
+            sum += events.field(QStringLiteral("DownLoad")).toLongLong();
+            ++rows;
+        }
+        if (rows != kEvents)
+            state.SkipWithError("not every row was walked");
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows/s"] = benchmark::Counter(kEvents, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_DatasetNextWalk)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ForwardCursorWalk)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BarePreparedSelect)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

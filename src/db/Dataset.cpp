@@ -363,18 +363,30 @@ bool Dataset::loadWindow(int row) const
         return false;
     if (d->winStart >= 0 && row >= d->winStart && row < d->winStart + d->win.size())
         return true;
-    const int start = std::max(0, row - kBehind);
+    // Reading on from the end of the window of a table in key order (a walk
+    // with next()) starts after the last key read: the cost of a window stays
+    // the same however deep the walk is, where an OFFSET re-reads every row before it.
+    const bool onward = kind == Dataset::Kind::Table && d->orderBy.trimmed().isEmpty() && !d->winKeys.isEmpty()
+        && row == d->winStart + d->win.size();
+    const int start = onward ? row : std::max(0, row - kBehind);
+    const qint64 afterKey = onward ? d->winKeys.last() : 0;
     QString text;
     if (kind == Dataset::Kind::Table) {
-        text = QStringLiteral("SELECT ") + d->key() + QStringLiteral(", * FROM ") + quoteIdent(d->table) + QStringLiteral(" ORDER BY ")
-            + d->tableOrder();
+        text = QStringLiteral("SELECT ") + d->key() + QStringLiteral(", * FROM ") + quoteIdent(d->table);
+        if (onward)
+            text += QStringLiteral(" WHERE ") + d->key() + QStringLiteral(" > ?");
+        text += QStringLiteral(" ORDER BY ") + d->tableOrder();
     } else {
         text = d->rowSource();
     }
-    text += QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(start);
+    text += onward ? QStringLiteral(" LIMIT %1").arg(kWindow)
+                   : QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(start);
     QSqlQuery q(d->db);
     d->prepare(q, text, name_);
-    d->bindParams(q, text);
+    if (onward)
+        q.addBindValue(afterKey);
+    else
+        d->bindParams(q, text);
     if (!q.exec())
         d->fail(name_, q.lastError());
     d->win.clear();

@@ -4,6 +4,7 @@
 #include "support/DbFixture.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace dv {
@@ -155,6 +156,36 @@ TEST_F(DatasetTest, EditAndRemoveChangeOnlyTheCurrentRow)
     EXPECT_EQ(eq->field(QStringLiteral("SerialNumber")).toString(), QStringLiteral("3"));
     EXPECT_EQ(dbtest::sql(db.path, QStringLiteral("SELECT group_concat(Description) FROM EquipmentTable")).value(0).value(0),
               QStringLiteral("one,three"));
+}
+
+TEST_F(DatasetTest, AWalkWithNextReadsEveryRowOnceInOrderAcrossWindows)
+{
+    events(700);
+    dbtest::sql(db.path, QStringLiteral("DELETE FROM EventTable WHERE DownLoad % 97 = 5")); // gaps in the keys
+    auto ev = table(QStringLiteral("EventTable"));
+    ev->open();
+    QStringList walked, expected;
+    for (int i = 0; i < 700; ++i)
+        if (i % 97 != 5)
+            expected << QStringLiteral("e%1").arg(i);
+    for (ev->first(); !ev->eof(); ev->next())
+        walked << ev->field(QStringLiteral("ErrorStr")).toString();
+    EXPECT_EQ(walked, expected);
+
+    // Stepping back over a window edge, and jumping, still find their rows.
+    ev->moveTo(300);
+    ev->prior();
+    EXPECT_EQ(ev->field(QStringLiteral("ErrorStr")).toString(), expected[299]);
+    ev->moveTo(650);
+    EXPECT_EQ(ev->field(QStringLiteral("ErrorStr")).toString(), expected[650]);
+
+    // In another order the walk goes that way.
+    ev->setOrderBy(QStringLiteral("PeakSpeed"));
+    walked.clear();
+    for (ev->first(); !ev->eof(); ev->next())
+        walked << ev->field(QStringLiteral("ErrorStr")).toString();
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(walked, expected);
 }
 
 TEST_F(DatasetTest, QueryBindsItsParametersAndCountsItsRows)
