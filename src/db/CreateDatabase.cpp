@@ -77,7 +77,7 @@ void createDatabase(const QString &path)
             failure = db.lastError().text();
         } else {
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("BEGIN")))
+            if (!q.exec(dialect.beginWrite()))
                 failure = q.lastError().text();
             for (const QString &stmt : statements(schema)) {
                 if (!failure.isEmpty())
@@ -85,7 +85,7 @@ void createDatabase(const QString &path)
                 if (!q.exec(stmt))
                     failure = q.lastError().text() + QStringLiteral(" in: ") + stmt;
             }
-            if (failure.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
+            if (failure.isEmpty() && !q.exec(dialect.commit()))
                 failure = q.lastError().text();
             q.finish();
         }
