@@ -21,7 +21,8 @@ class SelectStatement;
 // ("WHERE (k1, k2) > (last1, last2) ORDER BY k1, k2"), so every batch costs
 // the same however far the walk has gone, and nothing is held on the engine
 // between batches. Without keys the statement runs once, in its own order,
-// and stays open until the walk ends.
+// and stays open until the walk ends. A cursor lives inside one operation:
+// it must be gone before its connection closes or moves to another file.
 class ForwardCursor {
 public:
     // `select` is a whole SELECT without ORDER BY or LIMIT when keys are
