@@ -11,7 +11,7 @@ namespace dv {
 // What the display-unit event writer puts into one EventTable row, worked out
 // without a database. Columns the writer leaves alone are empty optionals.
 struct UsbEventRow {
-    LogEvent Event;
+    UsbLogEvent Event;
     bool SetState = false;
 
     std::optional<QString> ErrorCode;

@@ -5,10 +5,10 @@
 
 namespace dv {
 
-LogEvent GetLogEvent(const USBRecord &rec, bool &SetState)
+UsbLogEvent GetLogEvent(const USBRecord &rec, bool &SetState)
 {
     const std::uint16_t w = rec.Words[0];
-    LogEvent e;
+    UsbLogEvent e;
     e.Code = static_cast<std::uint8_t>(w & 0x7FF & 0xFF);
     e.Class = static_cast<std::uint8_t>((w & 0x7800) >> 11);
     SetState = (w & 0x8000) != 0;

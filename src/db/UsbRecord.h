@@ -19,13 +19,13 @@ struct USBRecord {
 };
 
 // The decoded event word.
-struct LogEvent {
+struct UsbLogEvent {
     std::uint8_t Code = 0;  // low eight bits of the 11-bit code
     std::uint8_t Class = 0; // 0 to 15
 };
 
 // Decodes word 0: the event and its on/off state.
-LogEvent GetLogEvent(const USBRecord &rec, bool &SetState);
+UsbLogEvent GetLogEvent(const USBRecord &rec, bool &SetState);
 
 // The time stamp of words 5 and 6, its fields already clamped. The day is not
 // checked against the month, so the stamp may name a date that does not exist
