@@ -120,6 +120,7 @@ void DisplayUnitLink::GetCraneIDBtnClick()
 void DisplayUnitLink::DownloadBtnClick()
 {
     db_.DownloadTableUpdateUSB(craneId_);
+    dropLateRecords_ = false;
     Link.LogPos = 0;
     dwnldRecrd_ = 0;
     rowsWritten_ = 0;
@@ -168,7 +169,8 @@ void DisplayUnitLink::stopDownload(StopReason why)
         return;
     endConversation();
     Link.LogPage2 = false;
-    // Replies still under way are not written under this download.
+    // Records still under way are not written under this download.
+    dropLateRecords_ = true;
     setLogToDataBase(false);
     const QString saved = QStringLiteral("%1 Records saved").arg(rowsWritten_);
     switch (why) {
@@ -294,6 +296,8 @@ void DisplayUnitLink::handleReply(const QByteArray &Buffer)
     bool writeRow = true;
     switch (reportByte(Buffer, 17)) {
     case ReplyLogRecord:
+        if (dropLateRecords_)
+            return;
         if (reportWord(Buffer, 7) == Link.LogPos) {
             USBRecordBuf = reportRecord(Buffer);
             if (!logToDataBase_)
@@ -396,7 +400,11 @@ void DisplayUnitLink::databaseStep(bool writeRow)
 
 // --- Debug sheet -----------------------------------------------------------
 
-void DisplayUnitLink::SaveToDataBaseGBClick() { setLogToDataBase(!logToDataBase_); }
+void DisplayUnitLink::SaveToDataBaseGBClick()
+{
+    dropLateRecords_ = false; // switched on by hand: every record counts again
+    setLogToDataBase(!logToDataBase_);
+}
 
 UsbLogEvent DisplayUnitLink::GetLogEventGBClick(qint64 typed, bool &SetState)
 {

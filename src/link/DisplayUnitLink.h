@@ -140,6 +140,7 @@ private:
     std::uint16_t requestedPos_ = 0; // position or address of the last request
     int requestsForPos_ = 0;         // requests sent for requestedPos_
     int rowsWritten_ = 0;            // rows this download posted
+    bool dropLateRecords_ = false;   // a stopped download: its records still under way are dropped
     QList<QByteArray> queued_;       // replies held back while another write is open
 };
 
