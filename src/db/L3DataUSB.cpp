@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+namespace dv {
+
 namespace {
 QChar userDecimalPoint()
 {
@@ -85,3 +87,5 @@ void TdmDataBase::DownloadTableUpdateUSB(const QString &craneId)
         throw;
     }
 }
+
+} // namespace dv

@@ -25,9 +25,9 @@ private:
 };
 } // namespace
 
-DisplayUnitLink::DisplayUnitLink(HidDevice &hid, TdmDataBase &db, Prompter &prompter, LinkTimers timers,
-                                 bool &LogToDataBase, std::uint16_t &DwnldRecrd, QObject *parent)
-    : QObject(parent), hid_(hid), db_(db), prompter_(prompter), timers_(timers), logToDataBase_(LogToDataBase),
+DisplayUnitLink::DisplayUnitLink(LinkState &link, HidDevice &hid, TdmDataBase &db, Prompter &prompter,
+                                 LinkTimers timers, bool &LogToDataBase, std::uint16_t &DwnldRecrd, QObject *parent)
+    : QObject(parent), Link(link), hid_(hid), db_(db), prompter_(prompter), timers_(timers), logToDataBase_(LogToDataBase),
       dwnldRecrd_(DwnldRecrd)
 {
 }

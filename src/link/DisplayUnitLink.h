@@ -56,11 +56,12 @@ public:
     static constexpr int kReplyTimeoutMs = 5000;
     static constexpr int kMaxQueuedReplies = 4096;
 
-    // `LogToDataBase` and `DwnldRecrd` are shared with the log file import.
-    DisplayUnitLink(HidDevice &hid, TdmDataBase &db, Prompter &prompter, LinkTimers timers,
+    // `link` is the window's field set; `LogToDataBase` and `DwnldRecrd` are
+    // shared with the log file import.
+    DisplayUnitLink(LinkState &link, HidDevice &hid, TdmDataBase &db, Prompter &prompter, LinkTimers timers,
                     bool &LogToDataBase, std::uint16_t &DwnldRecrd, QObject *parent = nullptr);
 
-    LinkState Link;
+    LinkState &Link;
     USBRecord USBRecordBuf; // the record buffer shared with the event writer
 
     const QString &craneId() const { return craneId_; }

@@ -2,6 +2,8 @@
 
 #include "platform/RegistryStore.h"
 
+namespace dv {
+
 namespace {
 constexpr const char *kUsbLinkEnabled = "USB Link Enabled";
 }
@@ -32,3 +34,5 @@ bool tInfo::usbLinkEnabled()
     }
     return false;
 }
+
+} // namespace dv

@@ -1,5 +1,5 @@
 #include "core/Errors.h"
-#include "db/DbFixture.h"
+#include "support/DbFixture.h"
 #include "db/L3Data.h"
 
 #include <QLocale>
@@ -19,9 +19,9 @@ USBRecord record(std::uint16_t w0, std::int16_t value = 0, std::uint16_t time = 
 
 class UsbWriter : public ::testing::Test {
 protected:
-    dbtest::Settings s;
-    dbtest::TempDb db;
-    TdmDataBase dm{s.info, s.prompter};
+    dv::dbtest::Settings s;
+    dv::dbtest::TempDb db;
+    dv::TdmDataBase dm{s.info, s.prompter};
 
     void SetUp() override
     {
@@ -37,7 +37,7 @@ protected:
     {
         QStringList out;
         for (const QStringList &r :
-             dbtest::sql(db.path, QStringLiteral("SELECT ifnull(ErrorCode,'-'), ifnull(ErrorState,'-'), "
+             dv::dbtest::sql(db.path, QStringLiteral("SELECT ifnull(ErrorCode,'-'), ifnull(ErrorState,'-'), "
                                                  "ifnull(Program,'-'), ifnull(Reeving,'-'), ifnull(FlyFitted,'-'), "
                                                  "ifnull(Data1,'-'), DateTime, DownLoad FROM EventTable ORDER BY rowid")))
             out << r.join(u'|');
@@ -48,7 +48,7 @@ protected:
 TEST_F(UsbWriter, eachClassFillsItsColumnsUnderTheCurrentDownload)
 {
     dm.DownloadTableUpdateUSB(QStringLiteral("CRANE-7"));
-    EXPECT_EQ(dbtest::sql(db.path, QStringLiteral("SELECT DownLoad, CraneID, FromDate IS NULL FROM DownloadReqTable")),
+    EXPECT_EQ(dv::dbtest::sql(db.path, QStringLiteral("SELECT DownLoad, CraneID, FromDate IS NULL FROM DownloadReqTable")),
               (QList<QStringList>{{"1", "CRANE-7", "1"}}));
     dv::tCraneType crn = dv::HydPT;
     for (const USBRecord &r : {record(0x0801), record(0x8805), record(0x0964), record(0x1000, 3), record(0x1005, 2),
@@ -121,13 +121,13 @@ TEST_F(UsbWriter, anImpossibleDateIsReportedAndLeavesNoRowBehind)
 TEST_F(UsbWriter, aMissingColumnIsCaughtAndNothingIsPosted)
 {
     dm.DownloadTableUpdateUSB(QString());
-    dbtest::sql(db.path, QStringLiteral("ALTER TABLE EventTable DROP COLUMN Data1"));
+    dv::dbtest::sql(db.path, QStringLiteral("ALTER TABLE EventTable DROP COLUMN Data1"));
     dm.AddAllFields(dm.L3EventTbl);
     dv::tCraneType crn = dv::HydPT;
     const dv::UsbWriteResult w = dm.EventTableUpdateUSB(record(0x1007, 125), crn);
     EXPECT_FALSE(w.Posted);
     EXPECT_FALSE(w.ErrorMessage.isEmpty());
-    EXPECT_EQ(dbtest::sql(db.path, QStringLiteral("SELECT count(*) FROM EventTable")), (QList<QStringList>{{"0"}}));
+    EXPECT_EQ(dv::dbtest::sql(db.path, QStringLiteral("SELECT count(*) FROM EventTable")), (QList<QStringList>{{"0"}}));
 }
 
 TEST_F(UsbWriter, neverWritesInsideAnOpenEventInsert)

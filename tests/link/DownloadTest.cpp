@@ -41,7 +41,7 @@ TEST_F(Download, hundredsOfRecordsIntoANewDownloadRowThenTheLogIsCleared)
     w.link.DownloadBtnClick();
     ASSERT_TRUE(w.settle());
 
-    EXPECT_EQ(dbtest::sql(w.db.path, QStringLiteral("SELECT DownLoad, CraneID FROM DownloadReqTable")),
+    EXPECT_EQ(dv::dbtest::sql(w.db.path, QStringLiteral("SELECT DownLoad, CraneID FROM DownloadReqTable")),
               (QList<QStringList>{{"1", "UNIT-9"}}));
     ASSERT_EQ(trace.count(), 1);
     EXPECT_EQ(trace.at(0).at(0).toString(),

@@ -119,7 +119,8 @@ TEST(Connect, aDeviceThatFailsToOpenLeavesTheLinkDisabled)
         }
     } unit;
     linktest::World w;
-    DisplayUnitLink link(unit, w.dm, w.s.prompter, LinkTimers{w.clrLog, w.query, w.connect, w.watchdog},
+    LinkState state;
+    DisplayUnitLink link(state, unit, w.dm, w.s.prompter, LinkTimers{w.clrLog, w.query, w.connect, w.watchdog},
                          w.logToDataBase, w.dwnldRecrd);
     link.Link.USBEnabled = true;
     QSignalSpy caption(&link, &DisplayUnitLink::connectCaptionChanged);

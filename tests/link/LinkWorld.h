@@ -3,7 +3,7 @@
 // A display-unit link wired to a simulated unit, a fresh database and timers
 // that tick only when the test says so.
 
-#include "db/DbFixture.h"
+#include "support/DbFixture.h"
 #include "db/L3Data.h"
 #include "link/DisplayUnitLink.h"
 #include "support/DisplayUnitSimulator.h"
@@ -25,14 +25,15 @@ struct ManualTimer : dv::LinkTimer {
 };
 
 struct World {
-    dbtest::Settings s;
-    dbtest::TempDb db;
-    TdmDataBase dm{s.info, s.prompter};
+    dv::dbtest::Settings s;
+    dv::dbtest::TempDb db;
+    dv::TdmDataBase dm{s.info, s.prompter};
     dv::DisplayUnitSimulator unit;
     ManualTimer clrLog, query, connect, watchdog;
     bool logToDataBase = false;
     std::uint16_t dwnldRecrd = 0;
-    dv::DisplayUnitLink link{unit, dm, s.prompter, dv::LinkTimers{clrLog, query, connect, watchdog},
+    dv::LinkState state;
+    dv::DisplayUnitLink link{state, unit, dm, s.prompter, dv::LinkTimers{clrLog, query, connect, watchdog},
                              logToDataBase, dwnldRecrd};
     QString craneText;
     bool downloadEnabled = false;
@@ -89,7 +90,7 @@ struct World {
     QStringList events(int download)
     {
         QStringList out;
-        for (const QStringList &r : dbtest::sql(
+        for (const QStringList &r : dv::dbtest::sql(
                  db.path, QStringLiteral("SELECT ifnull(ErrorCode,'') FROM EventTable WHERE DownLoad = %1 ORDER BY rowid")
                               .arg(download)))
             out << r.value(0);
@@ -97,7 +98,7 @@ struct World {
     }
     int eventCount()
     {
-        return dbtest::sql(db.path, QStringLiteral("SELECT count(*) FROM EventTable")).value(0).value(0).toInt();
+        return dv::dbtest::sql(db.path, QStringLiteral("SELECT count(*) FROM EventTable")).value(0).value(0).toInt();
     }
 };
 
