@@ -29,6 +29,8 @@ struct Example {
     const char *lines; // '|' between lines
 };
 
+void PrintTo(const Example &e, std::ostream *os) { *os << e.args; }
+
 class DecodeRecordCli : public ::testing::TestWithParam<Example> {};
 
 TEST_P(DecodeRecordCli, printsTheRowTheWriterWouldPost)

@@ -15,6 +15,8 @@ struct Lookup {
     const char *text;
 };
 
+void PrintTo(const Lookup &l, std::ostream *os) { *os << "type " << l.crnType << " code " << l.code; }
+
 class ErrorTexts : public ::testing::TestWithParam<Lookup> {};
 
 TEST_P(ErrorTexts, slotIsCodePlusOne)
@@ -115,6 +117,8 @@ struct DebugWord {
     const char *text;
     bool on;
 };
+
+void PrintTo(const DebugWord &d, std::ostream *os) { *os << "word " << d.word; }
 
 class DebugSheetDecode : public ::testing::TestWithParam<DebugWord> {};
 

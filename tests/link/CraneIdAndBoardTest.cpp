@@ -24,6 +24,8 @@ struct PairsCase {
     bool ended;
 };
 
+void PrintTo(const PairsCase &c, std::ostream *os) { *os << c.pairs.size() << " pairs"; }
+
 class CraneIdPairs : public ::testing::TestWithParam<PairsCase> {};
 
 TEST_P(CraneIdPairs, giveTheTextAndEndAsTheUnitSays)

@@ -81,6 +81,8 @@ struct Fault {
     void (*set)(DisplayUnitSimulator &);
 };
 
+void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
+
 class DownloadFaults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(DownloadFaults, noRowLostOrDoubledAndTheDownloadEnds)

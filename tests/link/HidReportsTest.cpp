@@ -62,6 +62,8 @@ struct SelectionCase {
     int chosen; // -1: none
 };
 
+void PrintTo(const SelectionCase &c, std::ostream *os) { *os << c.devices.size() << " devices, chosen " << c.chosen; }
+
 class DeviceSelection : public ::testing::TestWithParam<SelectionCase> {};
 
 TEST_P(DeviceSelection, byInstanceIdOrExactFriendlyNameLastMatchWins)

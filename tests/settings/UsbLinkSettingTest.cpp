@@ -17,6 +17,14 @@ struct Stored {
     bool enabled;
 };
 
+void PrintTo(const Stored &s, std::ostream *os)
+{
+    if (!s.value)
+        *os << "missing";
+    else
+        *os << "type " << int(s.value->type) << " " << s.value->text.toStdString() << " " << s.value->dword;
+}
+
 class UsbLinkSetting : public ::testing::TestWithParam<Stored> {};
 
 TEST_P(UsbLinkSetting, readsTrueOnlyForATrueValueAndStoresNothing)
