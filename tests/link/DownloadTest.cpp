@@ -136,18 +136,19 @@ TEST(DownloadEnd, aUnitThatFallsSilentEndsItAfterBoundedRetries)
     w.connectUnit();
     w.unit.fillLog(30);
     w.link.DownloadBtnClick();
-    for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(w.unit.deliverNext() || (w.link.USBQueryTimerTimer(), true));
+    // Five records come and the sixth is asked for; after that the unit answers nothing.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(w.unit.deliverNext());
+        w.link.USBQueryTimerTimer();
+    }
     w.unit.answer = false;
     const int before = w.unit.sent.size();
     ASSERT_TRUE(w.settle());
     EXPECT_LE(w.unit.sent.size() - before, DisplayUnitLink::kMaxRequestsPerPosition);
     EXPECT_FALSE(w.link.downloading());
-    const int saved = w.events(1).size();
-    EXPECT_GT(saved, 0);
+    EXPECT_EQ(w.events(1), expectedTexts(w.unit).mid(0, 6));
     EXPECT_EQ(w.s.prompter.texts(),
-              QStringList{QStringLiteral("No reply from the display unit for 5 seconds: download stopped.\n%1 Records saved")
-                              .arg(saved)});
+              QStringList{QStringLiteral("No reply from the display unit for 5 seconds: download stopped.\n6 Records saved")});
 }
 
 TEST(DownloadEnd, stopEndsARunningDownloadAndLateRepliesWriteNothing)
