@@ -52,7 +52,6 @@ void DisplayUnitLink::ConnectUSB()
     Q_EMIT connectCaptionChanged(Link.USBEnabled ? QStringLiteral("USB Enabled") : QStringLiteral("USB Disabled"));
 }
 
-
 void DisplayUnitLink::DisconnectUSB()
 {
     hid_.setActive(false);

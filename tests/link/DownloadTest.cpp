@@ -218,6 +218,25 @@ TEST(Replies, codesFiveAndSixHoldThePositionOutsideADownload)
     EXPECT_EQ(w.link.Link.LogPos, 1);
 }
 
+TEST(Replies, boardTypeAndUnknownRepliesWriteTheirRowInDatabaseMode)
+{
+    linktest::World w;
+    w.link.DownloadBtnClick(); // link inactive: the download row only
+    w.link.SaveToDataBaseGBClick();
+    QByteArray board(18, '\0');
+    board[1] = 0x08;
+    board[2] = 0x01; // word 0 = 0x0801, and board type 1 (HydLC)
+    board[17] = 3;
+    w.link.nrHid1AfterReceive(board);
+    EXPECT_EQ(int(w.link.Link.CrnType), int(HydLC));
+    QByteArray other(18, '\0');
+    other[1] = 0x7F; // not read: an unknown type leaves the record buffer as it was
+    other[17] = 9;
+    w.link.nrHid1AfterReceive(other);
+    EXPECT_EQ(w.events(1), (QStringList{QStringLiteral("Anti-2-Block M"), QStringLiteral("Anti-2-Block M")}));
+    EXPECT_EQ(w.dwnldRecrd, 2);
+}
+
 TEST(Replies, aClosedDatabaseIsReportedForEachReplyAndTheCountGoesOn)
 {
     linktest::World w;
