@@ -8,6 +8,8 @@ const std::vector<CliCommand> &cliCommands()
         {"create-db", "PATH", "Create an empty database file (refuses an existing file).", &runCreateDb},
         {"import", "[--db PATH] [--keep] [--suppress-warnings] FILE...",
          "Read log files into the database, one download per file.", &runImport},
+        {"decode-record", "[--crane-type NAME] WORD...",
+         "Decode one display-unit record as the event writer would store it.", &runDecodeRecord},
     };
     return commands;
 }

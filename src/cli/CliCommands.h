@@ -22,5 +22,6 @@ const std::vector<CliCommand> &cliCommands();
 
 int runCreateDb(const QStringList &args);
 int runImport(const QStringList &args);
+int runDecodeRecord(const QStringList &args);
 
 } // namespace dv

@@ -1,6 +1,7 @@
 #include "db/L3Data.h"
 
 #include "core/Errors.h"
+#include "db/CountedEventInserter.h"
 #include "db/PreparedEventInserter.h"
 #include "db/SqlDialect.h"
 #include "db/SqlValues.h"
@@ -149,10 +150,12 @@ std::unique_ptr<dv::EventInserter> TdmDataBase::beginEventInsert()
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
-    return std::make_unique<dv::PreparedEventInserter>(L3ADOConnection.db(), L3ADOConnection.dialect(), [this] {
-        L3EventTbl.refresh();
-        Q_EMIT EventDSUpdateData();
-    });
+    return std::make_unique<dv::CountedEventInserter>(
+        std::make_unique<dv::PreparedEventInserter>(L3ADOConnection.db(), L3ADOConnection.dialect(), [this] {
+            L3EventTbl.refresh();
+            Q_EMIT EventDSUpdateData();
+        }),
+        openEventInserts_);
 }
 
 qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fill)

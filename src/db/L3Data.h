@@ -1,6 +1,9 @@
 #pragma once
 
 #include "db/Dataset.h"
+#include "db/CraneType.h"
+#include "db/UsbRecord.h"
+#include "db/UsbWriteResult.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -108,6 +111,18 @@ public:
 
     // Fast path for the import: one prepared insert inside one transaction.
     std::unique_ptr<dv::EventInserter> beginEventInsert();
+    // True while an event insert holds its transaction open: a statement of
+    // another writer would land inside it.
+    bool eventInsertOpen() const { return openEventInserts_ > 0; }
+
+    // Display-unit link (L3DataUSB.cpp).
+    // Appends the event row of one display-unit record under the current
+    // download row. Catches every error: nothing half-filled is posted, and
+    // the result says what went wrong for the error log.
+    dv::UsbWriteResult EventTableUpdateUSB(const dv::USBRecord &rec, dv::tCraneType &CrnType);
+    // Appends the download row of a display-unit download; it stays the
+    // current row. Throws EDatabaseError.
+    void DownloadTableUpdateUSB(const QString &craneId);
 
     // Writes one download row (CraneID = SerialNum, DateTime = now) and its
     // events in one short write transaction, so a file's rows are all there
@@ -155,6 +170,7 @@ private:
         QString text;
     };
     QHash<const dv::Dataset *, AppliedSort> sorts_;
+    int openEventInserts_ = 0;
 };
 
 // Writes event rows with one prepared statement inside one transaction.

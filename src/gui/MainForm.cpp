@@ -12,10 +12,14 @@
 #include "platform/Prompter.h"
 #include "gui/SettingsPage.h"
 #include "gui/DatabaseViewer.h"
+#include "gui/DebugSheet.h"
+#include "core/ErrorLog.h"
+#include "settings/L3Registry.h"
 #include "Version.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -63,6 +67,7 @@ TMainFrm::TMainFrm(tInfo &info, dv::Prompter &prompter, ErrorLog &log,
     setFont(base);
     resize(kClientWidth, 600);
 
+    buildLink();
     // The header first: it owns the widgets the pages drive.
     buildHeader();
     Viewer = new DatabaseViewer(db_, *DownloadLBL, *DBGridDataSetRG);
@@ -72,6 +77,7 @@ TMainFrm::TMainFrm(tInfo &info, dv::Prompter &prompter, ErrorLog &log,
     buildStatusBar();
     buildMenu();
     wire();
+    wireLink();
 }
 
 TMainFrm::~TMainFrm()
@@ -91,8 +97,6 @@ void TMainFrm::wire()
     guardedConnect(LoadDatabaseFile1, &QAction::triggered, this, [this] { LoadDatabaseFile1Click(); });
     guardedConnect(ShowDatabaseVersion1, &QAction::triggered, this, [this] { ShowVersion1Click(); });
     guardedConnect(PrintBtn, &QPushButton::clicked, this, [this] { PrintSelectClick(); });
-    guardedConnect(GetCraneIDBtn, &QPushButton::clicked, this, [this] { GetCraneIDBtnClick(); });
-    guardedConnect(DisconnectBtn, &QPushButton::clicked, this, [this] { DisconnectUSB(); });
 
     guardedConnect(Settings, &SettingsPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
     guardedConnect(LogFiles, &LogFileListPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
@@ -111,6 +115,54 @@ void TMainFrm::wire()
         if (QMenu *menu = LogFiles->FileLoadPopupMenu)
             menu->popup(grid->viewport()->mapToGlobal(pos));
     });
+}
+
+void TMainFrm::wireLink()
+{
+    DisplayUnitLink *link = UsbLink;
+    guardedConnect(ConnectBtn, &QPushButton::clicked, this, [this] { ConnectUSB(); });
+    guardedConnect(DisconnectBtn, &QPushButton::clicked, this, [this] { DisconnectUSB(); });
+    guardedConnect(GetCraneIDBtn, &QPushButton::clicked, this, [this] { GetCraneIDBtnClick(); });
+    guardedConnect(DownloadBtn, &QPushButton::clicked, this, [this] { DownloadBtnClick(); });
+    guardedConnect(StopDownLoadBTN, &QPushButton::clicked, this, [this] { DownLoadStopGBClick(); });
+    guardedConnect(ClearDisplayUnit, &QAction::triggered, this, [this] { ClearLogGBClick(); });
+
+    guardedConnect(DebugPage->DownLoadStopGB, &QPushButton::clicked, this, [this] { DownLoadStopGBClick(); });
+    guardedConnect(DebugPage->ClearLogGB, &QPushButton::clicked, this, [this] { ClearLogGBClick(); });
+    guardedConnect(DebugPage->SaveToDataBaseGB, &QPushButton::clicked, this,
+                   [link] { link->SaveToDataBaseGBClick(); });
+    guardedConnect(DebugPage->ReadBoardTypeGB, &QPushButton::clicked, this,
+                   [link] { link->ReadBoardTypeGBClick(); });
+    guardedConnect(DebugPage->GetLogEventGB, &QPushButton::clicked, this,
+                   [this] { DebugPage->GetLogEventGBClick(); });
+    guardedConnect(DebugPage->AdvGlowButton1, &QPushButton::clicked, this,
+                   [this] { DebugPage->AdvGlowButton1Click(); });
+    guardedConnect(DebugPage->nrDeviceBox1, &QComboBox::activated, this,
+                   [this](int index) { hid_.setDeviceIndex(index); });
+
+    guardedConnect(ClrLogTimer, &QTimer::timeout, this, [link] { link->ClrLogTimerTimer(); });
+    guardedConnect(USBQueryTimer, &QTimer::timeout, this, [link] { link->USBQueryTimerTimer(); });
+    guardedConnect(USBConnectTimer, &QTimer::timeout, this, [link] { link->USBConnectTimerTimer(); });
+    guardedConnect(USBReplyTimer, &QTimer::timeout, this, [link] { link->ReplyWatchdogTimer(); });
+    guardedConnect(&hid_, &HidDevice::reportReceived, this,
+                   [link](const QByteArray &report) { link->nrHid1AfterReceive(report); });
+    guardedConnect(&hid_, &HidDevice::closed, this, [link] { link->nrHid1Close(); });
+
+    guardedConnect(link, &DisplayUnitLink::craneIdChanged, ActiveCraneRecord, &QLineEdit::setText);
+    guardedConnect(link, &DisplayUnitLink::downloadEnabledChanged, DownloadBtn,
+                   [this](bool enabled) { DownloadBtn->setEnabled(enabled); });
+    guardedConnect(link, &DisplayUnitLink::connectCaptionChanged, ConnectBtn,
+                   [this](const QString &caption) { ConnectBtn->setText(caption); });
+    guardedConnect(link, &DisplayUnitLink::databaseModeChanged, DebugPage, &DebugSheet::showDatabaseMode);
+    guardedConnect(link, &DisplayUnitLink::boardTypeCaptionChanged, Panel3, &QLabel::setText);
+    guardedConnect(link, &DisplayUnitLink::loggedEntriesCaptionChanged, LoggedEntriesLabel, &QLabel::setText);
+    guardedConnect(link, &DisplayUnitLink::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
+    guardedConnect(link, &DisplayUnitLink::txTrace, TxMemo, &QPlainTextEdit::appendPlainText);
+    guardedConnect(link, &DisplayUnitLink::gridRepaintSuspended, this,
+                   [this](bool suspended) { Viewer->EventDBGrid->setUpdatesEnabled(!suspended); });
+    guardedConnect(link, &DisplayUnitLink::viewerReloadRequested, this, [this] { Viewer->UpdateDBGrid(); });
+    guardedConnect(link, &DisplayUnitLink::errorCaught, this,
+                   [this](const QString &cls, const QString &message) { hook_.log().LogError(cls, message); });
 }
 
 bool TMainFrm::USBAttached() const { return LogFiles->USBAttached; }
@@ -152,6 +204,20 @@ void TMainFrm::FormCreate()
     TxMemo->setVisible(false);
     RxMemo->setVisible(true);
 
+    // The display-unit link is offered only where the setting asks for it.
+    usbLinkEnabled_ = info_.usbLinkEnabled();
+    if (usbLinkEnabled_) {
+        for (QPushButton *b : {DownloadBtn, StopDownLoadBTN, ConnectBtn, DisconnectBtn, GetCraneIDBtn})
+            b->setVisible(true);
+        for (QPushButton *b : {StopDownLoadBTN, ConnectBtn, DisconnectBtn})
+            b->setEnabled(true);
+        PrintBtn->move(214, 82);
+        ClearDisplayUnit->setVisible(true);
+        ClearDisplayUnit->setEnabled(true);
+        Panel1->setVisible(true);
+        setTabShown(CalDataSHT, true);
+    }
+
     // 3.
     Link.CrnIDPos = 1026;
     AppPath = programFolder();
@@ -169,7 +235,12 @@ void TMainFrm::FormCreate()
 
     // 6.
     Import.LogToDataBase = false;
-    Link.USBEnabled = false;
+    DebugPage->showDatabaseMode(false);
+    Link.USBEnabled = usbLinkEnabled_;
+    // The link's timers run until their first tick, which switches them off.
+    ClrLogTimer->start();
+    USBQueryTimer->start();
+    USBConnectTimer->start();
 
     // 7, 8. The page counts the USB drives (its tab follows) and starts the detector.
     LogFiles->startDetector();
@@ -312,14 +383,23 @@ void TMainFrm::showLogFileGroup(bool logFile)
     LogFileGB->setVisible(logFile);
 }
 
-void TMainFrm::DisconnectUSB() { hid_.setActive(false); }
-
-void TMainFrm::GetCraneIDBtnClick()
+void TMainFrm::ConnectUSB()
 {
-    // The crane ID is read afresh; with the link off nothing answers and the text stays empty.
-    ActiveCraneRecord->clear();
-    DownloadBtn->setEnabled(false);
+    // Only a window that offers the link opens the device.
+    if (usbLinkEnabled_) {
+        UsbLink->ConnectUSB();
+        QStringList names;
+        for (const HidDeviceInfo &d : hid_.devices())
+            names << d.NameFriendly;
+        DebugPage->fillDeviceBox(names, hid_.deviceIndex());
+    }
 }
+
+void TMainFrm::DisconnectUSB() { UsbLink->DisconnectUSB(); }
+void TMainFrm::GetCraneIDBtnClick() { UsbLink->GetCraneIDBtnClick(); }
+void TMainFrm::DownloadBtnClick() { UsbLink->DownloadBtnClick(); }
+void TMainFrm::DownLoadStopGBClick() { UsbLink->DownLoadStopGBClick(); }
+void TMainFrm::ClearLogGBClick() { UsbLink->ClearLogGBClick(); }
 
 // Not built yet: the report selection has no pages of its own in this build.
 void TMainFrm::PrintSelectClick() {}

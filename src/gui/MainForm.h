@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/AppHook.h"
-#include "gui/MainFormFields.h"
+#include "link/DisplayUnitLink.h"
 #include "import/ImportState.h"
 
 #include <QMainWindow>
 #include <QString>
+
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -22,6 +24,7 @@ namespace dv {
 
 
 class DatabaseViewer;
+class DebugSheet;
 class ErrorLog;
 class LogFileGroup;
 class LogFileListPage;
@@ -102,6 +105,7 @@ public:
     DatabaseViewer *Viewer = nullptr;
     SettingsPage *Settings = nullptr;
     LogFileListPage *LogFiles = nullptr;
+    DebugSheet *DebugPage = nullptr;
     QPlainTextEdit *TxMemo = nullptr; // debug sheet: transmitted reports
     QPlainTextEdit *RxMemo = nullptr; // debug sheet: received reports
 
@@ -123,6 +127,13 @@ public:
     QTimer *USBConnectTimer = nullptr;
     QTimer *USBQueryTimer = nullptr;
     QTimer *ClrLogTimer = nullptr;
+    QTimer *USBReplyTimer = nullptr; // 5 s without a reply ends a download
+
+    // The display-unit link; its controls show only with "USB Link Enabled".
+    DisplayUnitLink *UsbLink = nullptr;
+    QLabel *Panel3 = nullptr;             // board type
+    QLabel *LoggedEntriesLabel = nullptr;
+    bool usbLinkEnabled() const { return usbLinkEnabled_; }
 
 public Q_SLOTS:
     // The operator selected a tab.
@@ -134,7 +145,11 @@ public Q_SLOTS:
     // Header: the "Log File" group instead of " Data Logger ", or back.
     void showLogFileGroup(bool logFile);
 
+    void ConnectUSB();
     void DisconnectUSB();
+    void DownloadBtnClick();
+    void DownLoadStopGBClick();
+    void ClearLogGBClick();
     void GetCraneIDBtnClick();
     void PrintSelectClick();
     void ClearOldRecordsClick();
@@ -146,6 +161,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildLink();
+    void wireLink();
     void buildHeader();
     void buildPages();
     void buildStatusBar();
@@ -163,6 +180,8 @@ private:
     dv::HidDevice &hid_;
     TdmDataBase &db_;
     TfShutDown *fShutDown = nullptr;
+    std::unique_ptr<QtLinkTimer> clrLogTimer_, queryTimer_, connectTimer_, replyTimer_;
+    bool usbLinkEnabled_ = false;
     QLabel *StatusPanels[5] = {};
     bool shown_ = false;
     int pageFromCode_ = 0; // > 0 while code changes the page control

@@ -7,6 +7,7 @@
 #include "gui/LogFileListPage.h"
 #include "gui/SettingsPage.h"
 #include "gui/DatabaseViewer.h"
+#include "gui/DebugSheet.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -134,17 +135,10 @@ void TMainFrm::buildPages()
     DBViewerSHT = page("DBViewerSHT");
     fill(DBViewerSHT, Viewer);
     CalDataSHT = page("CalDataSHT");
-    TxMemo = new QPlainTextEdit;
-    TxMemo->setObjectName(QStringLiteral("TxMemo"));
-    TxMemo->setReadOnly(true);
-    RxMemo = new QPlainTextEdit;
-    RxMemo->setObjectName(QStringLiteral("RxMemo"));
-    RxMemo->setReadOnly(true);
-    {
-        auto *l = new QHBoxLayout(CalDataSHT);
-        l->addWidget(TxMemo);
-        l->addWidget(RxMemo);
-    }
+    DebugPage = new DebugSheet(*UsbLink);
+    fill(CalDataSHT, DebugPage);
+    TxMemo = DebugPage->TxMemo;
+    RxMemo = DebugPage->RxMemo;
     SettingsSHT = page("SettingsSHT");
     fill(SettingsSHT, Settings);
     LogFileListSHT = page("LogFileListSHT");
@@ -167,6 +161,14 @@ void TMainFrm::buildPages()
     pl->setContentsMargins(4, 2, 4, 2);
     pl->addWidget(linked);
     pl->addWidget(ActiveCraneRecord, 1);
+    LoggedEntriesLabel = new QLabel(Panel1);
+    LoggedEntriesLabel->setObjectName(QStringLiteral("LoggedEntriesLabel"));
+    pl->addWidget(LoggedEntriesLabel);
+    Panel3 = new QLabel(Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel3->setMinimumWidth(110);
+    pl->addWidget(Panel3);
 
     auto *central = new QWidget;
     auto *cl = new QVBoxLayout(central);
@@ -176,6 +178,31 @@ void TMainFrm::buildPages()
     cl->addWidget(PageCtrl, 1);
     cl->addWidget(Panel1);
     setCentralWidget(central);
+}
+
+void TMainFrm::buildLink()
+{
+    USBConnectTimer = new QTimer(this);
+    USBConnectTimer->setObjectName(QStringLiteral("USBConnectTimer"));
+    USBConnectTimer->setInterval(2000);
+    USBQueryTimer = new QTimer(this);
+    USBQueryTimer->setObjectName(QStringLiteral("USBQueryTimer"));
+    USBQueryTimer->setInterval(150);
+    ClrLogTimer = new QTimer(this);
+    ClrLogTimer->setObjectName(QStringLiteral("ClrLogTimer"));
+    ClrLogTimer->setInterval(150);
+    USBReplyTimer = new QTimer(this);
+    USBReplyTimer->setObjectName(QStringLiteral("USBReplyTimer"));
+    USBReplyTimer->setInterval(DisplayUnitLink::kReplyTimeoutMs);
+    USBReplyTimer->setSingleShot(true);
+
+    clrLogTimer_ = std::make_unique<QtLinkTimer>(*ClrLogTimer);
+    queryTimer_ = std::make_unique<QtLinkTimer>(*USBQueryTimer);
+    connectTimer_ = std::make_unique<QtLinkTimer>(*USBConnectTimer);
+    replyTimer_ = std::make_unique<QtLinkTimer>(*USBReplyTimer);
+    UsbLink = new DisplayUnitLink(Link, hid_, db_, prompter_,
+                                  LinkTimers{*clrLogTimer_, *queryTimer_, *connectTimer_, *replyTimer_},
+                                  Import.LogToDataBase, Import.DwnldRecrd, this);
 }
 
 void TMainFrm::buildStatusBar()
@@ -230,15 +257,6 @@ void TMainFrm::buildMenu()
     N2->setObjectName(QStringLiteral("N2"));
     ShowDatabaseVersion1 = item("ShowDatabaseVersion1", "Show Database Version");
 
-    USBConnectTimer = new QTimer(this);
-    USBConnectTimer->setObjectName(QStringLiteral("USBConnectTimer"));
-    USBConnectTimer->setInterval(2000);
-    USBQueryTimer = new QTimer(this);
-    USBQueryTimer->setObjectName(QStringLiteral("USBQueryTimer"));
-    USBQueryTimer->setInterval(150);
-    ClrLogTimer = new QTimer(this);
-    ClrLogTimer->setObjectName(QStringLiteral("ClrLogTimer"));
-    ClrLogTimer->setInterval(150);
 }
 
 } // namespace dv

@@ -52,6 +52,11 @@ public:
 
     static const tInfoEntry &entry(int Indx);
 
+    // "USB Link Enabled": whether the display-unit link is offered. Not one of
+    // the seven settings (the settings grid does not show it); a missing or
+    // unreadable value is False, and reading it never stores anything.
+    bool usbLinkEnabled();
+
 private:
     dv::RegistryStore &reg_;
     dv::Prompter &prompter_;

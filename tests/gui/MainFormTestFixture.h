@@ -61,8 +61,9 @@ struct Start {
     enum DbMode { WithDatabase, NoDatabase };
     enum DocsMode { WithProductFolder, NoProductFolder };
 
+    // `prepare` runs before the program is made (settings, another HID device).
     explicit Start(DbMode dbMode = WithDatabase, DocsMode docsMode = WithProductFolder,
-                   QList<dv::Volume> vols = {})
+                   QList<dv::Volume> vols = {}, const std::function<void(Start &)> &prepare = {})
     {
         QDir(documents()).removeRecursively();
         QDir().mkpath(documents());
@@ -71,7 +72,9 @@ struct Start {
         registry = std::make_unique<dv::FileRegistryStore>(config.path());
         log = std::make_unique<ErrorLog>([] { return dv::GetMyDocuments(); },
                                          [] { return QDateTime::currentDateTime(); });
-        program = std::make_unique<EntrySequence>(*registry, prompter, *log, volumes, hid);
+        if (prepare)
+            prepare(*this);
+        program = std::make_unique<EntrySequence>(*registry, prompter, *log, volumes, *linkDevice);
         info = &program->Info;
         db = &program->dmDataBase;
         if (dbMode == WithDatabase) {
@@ -95,6 +98,7 @@ struct Start {
     std::unique_ptr<dv::FileRegistryStore> registry;
     FakeVolumes volumes;
     FakeHid hid;
+    dv::HidDevice *linkDevice = &hid; // the device the window's link talks to
     std::unique_ptr<ErrorLog> log;
     std::unique_ptr<EntrySequence> program;
     tInfo *info = nullptr;

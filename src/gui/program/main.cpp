@@ -13,6 +13,7 @@
 #include "platform/Documents.h"
 #include "platform/FileRegistryStore.h"
 #include "platform/HidDevice.h"
+#include "platform/HidapiDevice.h"
 #include "gui/MessageBoxPrompter.h"
 #include "platform/SingleInstance.h"
 #include "platform/LinuxVolumeMonitor.h"
@@ -67,7 +68,16 @@ int main(int argc, char **argv)
     app.setHook(&hook);
 
     dv::LinuxVolumeMonitor volumes;
-    dv::NoHidDevice hid;
+    // The real HID link only where the display-unit link is offered; the
+    // standard build keeps the inert one.
+    std::unique_ptr<dv::HidDevice> hidDevice;
+    tInfo settings(registry, prompter);
+    settings.RegPath = QString::fromLatin1(kSettingsKeyPath);
+    if (settings.usbLinkEnabled())
+        hidDevice = std::make_unique<dv::HidapiDevice>();
+    else
+        hidDevice = std::make_unique<dv::NoHidDevice>();
+    dv::HidDevice &hid = *hidDevice;
 
     // 6. Each creation handler's failure is logged and the sequence goes on.
     EntrySequence program(registry, prompter, log, volumes, hid);
