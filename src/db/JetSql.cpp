@@ -1,6 +1,7 @@
 #include "db/JetSql.h"
 
 #include "core/Errors.h"
+#include "db/DayRange.h"
 
 #include <QVector>
 
@@ -143,6 +144,52 @@ QString rewriteFormat(const QVector<Token> &t, qsizetype at, qsizetype end, qsiz
     return format(value, literalValue(t[pat]));
 }
 
+// FORMAT ( column , 'yyyy/MM/dd' ) BETWEEN 'day' AND 'day' at the FORMAT
+// token, as the range test on the column that selects the same rows (see
+// DayRange.h); sets `next` past the second day. A null text when the tokens
+// are anything else (an expression, other pattern, parameters, not a date).
+QString rewriteDayBetween(const QVector<Token> &t, qsizetype at, qsizetype end, qsizetype &next,
+                          const JetSql::FormatDate &format)
+{
+    auto literal = [&](qsizetype i) {
+        return i < end && (t[i].kind == Tok::SingleStr || t[i].kind == Tok::DoubleStr);
+    };
+    auto punct = [&](qsizetype i, const char *p) { return i < end && t[i].kind == Tok::Punct && t[i].text == QLatin1String(p); };
+    qsizetype i = skipSpace(t, at + 1, end);
+    if (!punct(i, "("))
+        return {};
+    const qsizetype colBegin = skipSpace(t, i + 1, end);
+    // The column: a name, or table.name.
+    qsizetype j = colBegin;
+    while (j < end && (t[j].kind == Tok::Ident || t[j].kind == Tok::Bracket || punct(j, ".")))
+        ++j;
+    if (j == colBegin)
+        return {};
+    const qsizetype colEnd = j;
+    j = skipSpace(t, j, end);
+    if (!punct(j, ","))
+        return {};
+    const qsizetype pat = skipSpace(t, j + 1, end);
+    if (!literal(pat) || !isDayPattern(literalValue(t[pat])))
+        return {};
+    const qsizetype close = skipSpace(t, pat + 1, end);
+    if (!punct(close, ")"))
+        return {};
+    const qsizetype between = skipSpace(t, close + 1, end);
+    if (between >= end || !identIs(t[between], "between"))
+        return {};
+    const qsizetype from = skipSpace(t, between + 1, end);
+    const qsizetype andTok = skipSpace(t, from + 1, end);
+    const qsizetype to = skipSpace(t, andTok + 1, end);
+    if (!literal(from) || andTok >= end || !identIs(t[andTok], "and") || !literal(to))
+        return {};
+    const std::optional<DayRange> range = dayRange(literalValue(t[from]), literalValue(t[to]));
+    if (!range)
+        return {};
+    next = to + 1;
+    return dayRangeSql(rewrite(t, colBegin, colEnd, format), *range);
+}
+
 QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const JetSql::FormatDate &format)
 {
     QString out;
@@ -174,6 +221,12 @@ QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const J
                 }
             } else if (identIs(tok, "format")) {
                 qsizetype next = i;
+                const QString range = rewriteDayBetween(t, i, end, next, format);
+                if (!range.isNull()) {
+                    out += range;
+                    i = next;
+                    continue;
+                }
                 const QString call = rewriteFormat(t, i, end, next, format);
                 if (!call.isNull()) {
                     out += call;

@@ -10,6 +10,8 @@ namespace dv {
 // Rewrites the Jet SQL texts the program builds into SQL the embedded engine
 // accepts, so the texts in the code stay as they were written for Jet:
 //   FORMAT(x, 'yyyy/MM/dd')  ->  strftime('%Y/%m/%d', x)
+//   FORMAT(col, 'yyyy/MM/dd') BETWEEN 'day' AND 'day'  ->  a range test on col
+//                            that an index serves (DayRange.h)
 //   delete * from            ->  delete from
 //   "text"                   ->  'text'      (Jet quotes strings with ")
 //   [name]                   ->  "name"      (Jet quotes names with [])

@@ -21,7 +21,11 @@ TEST(JetSql, RewritesJetConstructsAndLeavesLiteralsAlone)
 {
     const Rewrite cases[] = {
         {"delete * from EventTable where  FORMAT (DateTime , 'yyyy/MM/dd') between '2024/01/01' and '2024/01/02'",
-         "delete from EventTable where  strftime('%Y/%m/%d', DateTime) between '2024/01/01' and '2024/01/02'"},
+         "delete from EventTable where  (DateTime >= '2024-01-01' AND DateTime < '2024-01-03')"},
+        {"where FORMAT (e.DateTime , 'yyyy/MM/dd') between '2024/01/01' and '2024/13/02'",
+         "where strftime('%Y/%m/%d', e.DateTime) between '2024/01/01' and '2024/13/02'"},
+        {"where FORMAT (DateTime , 'yyyy/MM/dd') not between '2024/01/01' and '2024/01/02'",
+         "where strftime('%Y/%m/%d', DateTime) not between '2024/01/01' and '2024/01/02'"},
         {"DELETE  *  FROM t", "DELETE FROM t"},
         {"select count(*) from t", "select count(*) from t"},
         {"where SerialNumber = \"AB'C\"", "where SerialNumber = 'AB''C'"},
