@@ -77,7 +77,11 @@ void createDatabase(const QString &path)
             failure = db.lastError().text();
         } else {
             QSqlQuery q(db);
-            if (!q.exec(dialect.beginWrite()))
+            // Only an empty file takes this: it lets the file give back the
+            // pages a large delete frees (see SpaceReclaimer).
+            if (!q.exec(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL")))
+                failure = q.lastError().text();
+            if (failure.isEmpty() && !q.exec(dialect.beginWrite()))
                 failure = q.lastError().text();
             for (const QString &stmt : statements(schema)) {
                 if (!failure.isEmpty())

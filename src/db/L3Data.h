@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QDate;
+
 namespace dv {
 
 class tInfo;
@@ -19,6 +21,7 @@ class Prompter;
 class EventInserter;
 class SqlDialect;
 class EventBulkInsert;
+class SpaceReclaimer;
 
 // One event row as the import writes it.
 struct EventRow {
@@ -155,6 +158,19 @@ public:
     };
     GridSort CurrentSort(const dv::Dataset &dataset) const;
 
+    // Record clearing (L3DataClear.cpp). Each delete runs through L3EventQuery
+    // in one transaction of its own: it removes all its rows or none, and a
+    // failure throws dv::EDatabaseError. Both answer the number of rows deleted.
+    int DeleteEventsBetween(const QDate &from, const QDate &to); // both days included
+    int DeleteDownloadsWithoutEvents();
+    // Closes the event and download tables, opens them again and enables their
+    // data sources, so every control bound to them shows the remaining rows.
+    void ReopenEventAndDownloadTables();
+    // Gives the pages freed by deletes back to the file system: in small steps
+    // between operations, or (now = true) at once.
+    void ReclaimFreeSpace(bool now = false);
+    dv::SpaceReclaimer &Reclaimer();
+
 Q_SIGNALS:
     // A row of L3EventTbl was posted (through the table or the inserter).
     void EventDSUpdateData();
@@ -171,6 +187,7 @@ private:
     };
     QHash<const dv::Dataset *, AppliedSort> sorts_;
     int openEventInserts_ = 0;
+    dv::SpaceReclaimer *reclaimer_ = nullptr; // child object, made on first use
 };
 
 // Writes event rows with one prepared statement inside one transaction.
