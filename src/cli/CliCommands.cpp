@@ -10,6 +10,8 @@ const std::vector<CliCommand> &cliCommands()
          "Read log files into the database, one download per file.", &runImport},
         {"decode-record", "[--crane-type NAME] WORD...",
          "Decode one display-unit record as the event writer would store it.", &runDecodeRecord},
+        {"clear", "--from yyyy/MM/dd --to yyyy/MM/dd [--db PATH]",
+         "Delete the events of a date range, then the downloads left without events.", &runClear},
     };
     return commands;
 }

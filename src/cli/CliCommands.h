@@ -23,5 +23,6 @@ const std::vector<CliCommand> &cliCommands();
 int runCreateDb(const QStringList &args);
 int runImport(const QStringList &args);
 int runDecodeRecord(const QStringList &args);
+int runClear(const QStringList &args);
 
 } // namespace dv
