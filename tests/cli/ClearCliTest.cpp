@@ -1,4 +1,4 @@
-#include "import/FixtureLog.h"
+#include "support/FixtureLog.h"
 
 #include "db/CreateDatabase.h"
 #include "support/TestEnv.h"

@@ -1,7 +1,7 @@
 #include "db/DayRange.h"
 #include "db/JetSql.h"
 #include "db/SqlValues.h"
-#include "db/DbFixture.h"
+#include "support/DbFixture.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

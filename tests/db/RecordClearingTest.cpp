@@ -1,4 +1,4 @@
-#include "db/DbFixture.h"
+#include "support/DbFixture.h"
 #include "db/L3Data.h"
 #include "db/RecordClearing.h"
 #include "db/SpaceReclaimer.h"
