@@ -133,8 +133,8 @@ int main(int argc, char **argv)
         const QString path = freshCopy(base, QStringLiteral("program.mdb"));
         dv::FileRegistryStore reg(dir.path() + QStringLiteral("/config"));
         QuietPrompter prompter;
-        tInfo info(reg, prompter);
-        TdmDataBase db(info, prompter);
+        dv::tInfo info(reg, prompter);
+        dv::TdmDataBase db(info, prompter);
         db.OpenDBConnection(path);
         db.L3EventTbl.open();
         db.L3DownLoadTbl.open();

@@ -2,11 +2,10 @@
 
 #include <QString>
 
-class TdmDataBase;
-
 namespace dv {
 
 class Prompter;
+class TdmDataBase;
 
 // The unit register's work on the data module's L3EquipmentTbl: adding a unit
 // by serial number (refusing a duplicate, an empty or an over-long one),

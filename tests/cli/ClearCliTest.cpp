@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-using fixture::Rec;
+namespace dv {
 
+using fixture::Rec;
 namespace {
 
 struct CliResult {
@@ -143,3 +144,4 @@ TEST(ClearCli, usageErrorsGiveStatus2AndTouchNothing)
 }
 
 } // namespace
+} // namespace dv

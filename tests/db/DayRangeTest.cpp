@@ -6,6 +6,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace dv {
 namespace {
 
 // Times on the edges of days: midnight, the first and the last millisecond,
@@ -104,3 +105,4 @@ TEST(DayRange, DesignTextAndDayText)
 }
 
 } // namespace
+} // namespace dv

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace dv {
 namespace {
 
 // A register holding units "AB1" (Big digger) and "7" (Small digger).
@@ -151,3 +152,4 @@ TEST_F(Register, DeleteAsksFirstAndCancelKeepsTheUnit)
 }
 
 } // namespace
+} // namespace dv
