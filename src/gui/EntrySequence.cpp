@@ -38,8 +38,9 @@ bool EntrySequence::create()
     fShutDown = std::make_unique<TfShutDown>(MainFrm.get());
     MainFrm->setShutDownNotice(fShutDown.get());
     hook_.run([this] { dmDataBase.DataModuleCreate(); });
-    ClearRecrds = std::make_unique<TClearRecrds>(MainFrm.get());
+    ClearRecrds = std::make_unique<TClearRecrds>(dmDataBase, prompter_, MainFrm.get());
     SerialNumberFRM = std::make_unique<TSerialNumberFRM>(MainFrm.get());
+    MainFrm->setForms(ClearRecrds.get(), SerialNumberFRM.get());
     ReportSelectEX = std::make_unique<TReportSelectEX>(MainFrm.get());
     return created;
 }

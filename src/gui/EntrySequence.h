@@ -2,6 +2,9 @@
 
 #include "core/AppHook.h"
 #include "db/L3Data.h"
+#include "gui/ClearRecords.h"
+#include "gui/CraneInfo.h"
+#include "gui/EditSerial.h"
 #include "gui/Forms.h"
 #include "gui/MainForm.h"
 #include "gui/ShutDown.h"

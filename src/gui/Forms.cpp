@@ -11,21 +11,6 @@ void setUp(QDialog *form, const char *name, const char *caption)
 }
 } // namespace
 
-TfCraneInfo::TfCraneInfo(QWidget *parent) : QDialog(parent)
-{
-    setUp(this, "fCraneInfo", "Crane Information");
-}
-
-TClearRecrds::TClearRecrds(QWidget *parent) : QDialog(parent)
-{
-    setUp(this, "ClearRecrds", "Clear Records");
-}
-
-TSerialNumberFRM::TSerialNumberFRM(QWidget *parent) : QDialog(parent)
-{
-    setUp(this, "SerialNumberFRM", "Serial Number Entry");
-}
-
 TReportSelectEX::TReportSelectEX(QWidget *parent) : QDialog(parent)
 {
     setUp(this, "ReportSelectEX", "Select Report");

@@ -11,10 +11,12 @@
 #include "platform/HidDevice.h"
 #include "platform/Prompter.h"
 #include "gui/SettingsPage.h"
+#include "gui/ClearRecords.h"
 #include "gui/DatabaseViewer.h"
 #include "gui/DebugSheet.h"
 #include "core/ErrorLog.h"
 #include "settings/L3Registry.h"
+#include "gui/UnitRegisterPage.h"
 #include "Version.h"
 
 #include <QCheckBox>
@@ -73,6 +75,7 @@ TMainFrm::TMainFrm(tInfo &info, dv::Prompter &prompter, ErrorLog &log,
     Viewer = new DatabaseViewer(db_, *DownloadLBL, *DBGridDataSetRG);
     Settings = new SettingsPage(info_, db_, prompter_);
     LogFiles = new LogFileListPage(info_, db_, prompter_, volumes_, Import, *LogFileGB);
+    Register = new UnitRegisterPage(db_, prompter_);
     buildPages();
     buildStatusBar();
     buildMenu();
@@ -107,6 +110,13 @@ void TMainFrm::wire()
     guardedConnect(LogFiles, &LogFileListPage::showLogFileGroup, this,
                    [this](bool logFile) { showLogFileGroup(logFile); });
     guardedConnect(LogFiles, &LogFileListPage::reloadRequested, this, [this] { Settings->Reload(); });
+    // The register's navigator shares the viewer's handler, and the viewer's
+    // unit description follows every change of the register at once.
+    guardedConnect(Register, &UnitRegisterPage::navigatorClicked, Viewer, &DatabaseViewer::MainDBNavClick);
+    guardedConnect(&db_.L3EquipmentTbl, &Dataset::rowsChanged, Viewer, [this] {
+        if (db_.connected())
+            Viewer->DownloadPlantIDQuery();
+    });
 
     // The viewer grid's popup: "Load File from Directory".
     QTableView *grid = Viewer->EventDBGrid;
@@ -360,6 +370,7 @@ void TMainFrm::PageCtrlChange()
         DownloadGB->setVisible(false);
         if (!db_.L3EquipmentTbl.active())
             db_.L3EquipmentTbl.open();
+        Register->DisplayUnitRegister();
     } else {
         Settings->leftForDebugSheet();
     }
@@ -405,7 +416,22 @@ void TMainFrm::ClearLogGBClick() { UsbLink->ClearLogGBClick(); }
 void TMainFrm::PrintSelectClick() {}
 
 // Not built yet: clearing records by date range.
-void TMainFrm::ClearOldRecordsClick() {}
+void TMainFrm::setForms(TClearRecrds *clearRecords, TSerialNumberFRM *serialNumber)
+{
+    ClearRecrds_ = clearRecords;
+    Register->setSerialNumberForm(serialNumber);
+    if (ClearRecrds_)
+        guardedConnect(ClearRecrds_, &TClearRecrds::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
+}
+
+void TMainFrm::ClearOldRecordsClick()
+{
+    if (!ClearRecrds_)
+        return;
+    ClearRecrds_->setPickersToNow();
+    ClearRecrds_->exec();
+    Settings->Reload();
+}
 
 void TMainFrm::LoadDatabaseFile1Click() { Settings->LoadDatabaseFile1Click(); }
 

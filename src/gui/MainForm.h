@@ -25,6 +25,9 @@ namespace dv {
 
 class DatabaseViewer;
 class DebugSheet;
+class TClearRecrds;
+class TSerialNumberFRM;
+class UnitRegisterPage;
 class ErrorLog;
 class LogFileGroup;
 class LogFileListPage;
@@ -62,6 +65,9 @@ public:
 
     // The notice shown while closing (made by the entry sequence after the window).
     void setShutDownNotice(TfShutDown *notice) { fShutDown = notice; }
+    // The clear-records and serial number forms (made by the entry sequence
+    // after the data module): the menu command and the register's Insert show them.
+    void setForms(TClearRecrds *clearRecords, TSerialNumberFRM *serialNumber);
 
     // The user's Documents folder without a trailing separator; throws
     // EGeneralError "Could not find MyDocuments folder location." when there is none.
@@ -103,6 +109,7 @@ public:
     QWidget *LogFileListSHT = nullptr;
     QWidget *UnitRegisterSHT = nullptr;
     DatabaseViewer *Viewer = nullptr;
+    UnitRegisterPage *Register = nullptr;
     SettingsPage *Settings = nullptr;
     LogFileListPage *LogFiles = nullptr;
     DebugSheet *DebugPage = nullptr;
@@ -182,6 +189,7 @@ private:
     TfShutDown *fShutDown = nullptr;
     std::unique_ptr<QtLinkTimer> clrLogTimer_, queryTimer_, connectTimer_, replyTimer_;
     bool usbLinkEnabled_ = false;
+    TClearRecrds *ClearRecrds_ = nullptr;
     QLabel *StatusPanels[5] = {};
     bool shown_ = false;
     int pageFromCode_ = 0; // > 0 while code changes the page control

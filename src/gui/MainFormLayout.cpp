@@ -8,6 +8,7 @@
 #include "gui/SettingsPage.h"
 #include "gui/DatabaseViewer.h"
 #include "gui/DebugSheet.h"
+#include "gui/UnitRegisterPage.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -144,6 +145,7 @@ void TMainFrm::buildPages()
     LogFileListSHT = page("LogFileListSHT");
     fill(LogFileListSHT, LogFiles);
     UnitRegisterSHT = page("UnitRegisterSHT");
+    fill(UnitRegisterSHT, Register);
 
     PageCtrl->addTab(DBViewerSHT, QStringLiteral("Database Viewer"));
     PageCtrl->addTab(CalDataSHT, QStringLiteral("Debug Sheet"));
