@@ -1,5 +1,7 @@
 #include "gui/EditSerial.h"
 
+#include "gui/GuardedConnect.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +31,8 @@ TSerialNumberFRM::TSerialNumberFRM(QWidget *parent) : QDialog(parent)
     CancelBTN = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBTN->setObjectName(QStringLiteral("CancelBTN"));
     // The buttons only close the form with their result; the caller reads the edit.
-    connect(AddBTN, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBTN, &QPushButton::clicked, this, &QDialog::reject);
+    guardedConnect(AddBTN, &QPushButton::clicked, this, [this] { accept(); });
+    guardedConnect(CancelBTN, &QPushButton::clicked, this, [this] { reject(); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
