@@ -5,7 +5,8 @@
 // deletes written directly for the engine (an indexed range on DateTime, a NOT
 // EXISTS cleanup). The design's text comparison on FORMAT(DateTime) is timed
 // on the same data for scale. Each figure runs on a fresh copy of the file.
-// Runs about a minute; prints the times and the ratio.
+// Each kind runs twice; the best of each counts. Runs about a minute; prints
+// the times and the ratio.
 #include "db/CreateDatabase.h"
 #include "db/L3Data.h"
 #include "db/RecordClearing.h"
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -127,10 +129,8 @@ int main(int argc, char **argv)
     build(base);
 
     // The program: the clear-records command's work through the data module.
-    double program = 0;
-    QString programMessages;
-    {
-        const QString path = freshCopy(base, QStringLiteral("program.mdb"));
+    auto runProgram = [&](const QString &copyName) {
+        const QString path = freshCopy(base, copyName);
         dv::FileRegistryStore reg(dir.path() + QStringLiteral("/config"));
         QuietPrompter prompter;
         dv::tInfo info(reg, prompter);
@@ -142,26 +142,39 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         const dv::RecordClearing::Result r = clearing.run(kFrom, kTo);
-        program = double(t.nsecsElapsed()) / 1e6;
-        programMessages = QString::number(r.events) + QStringLiteral(" events, ") + QString::number(r.downloads)
-            + QStringLiteral(" downloads");
+        const double ms = double(t.nsecsElapsed()) / 1e6;
         QElapsedTimer reclaim;
         reclaim.start();
         db.ReclaimFreeSpace(true);
-        std::printf("program: %s; space given back afterwards in %.0f ms (steps of %d pages)\n",
-                    qPrintable(programMessages), double(reclaim.nsecsElapsed()) / 1e6,
+        std::printf("program: %d events, %d downloads in %.0f ms; space given back afterwards in %.0f ms "
+                    "(steps of %d pages)\n",
+                    r.events, r.downloads, ms, double(reclaim.nsecsElapsed()) / 1e6,
                     dv::SpaceReclaimer::kPagesPerStep);
-    }
+        QFile::remove(path);
+        return ms;
+    };
 
     // The same two deletes written directly for the engine.
-    int rawEvents = 0, rawDownloads = 0;
-    const double raw = onConnection(freshCopy(base, QStringLiteral("raw.mdb")), [&](QSqlQuery &q) {
-        rawEvents = execOrDie(
-            q, QStringLiteral("DELETE FROM EventTable WHERE DateTime >= '2025-03-01' AND DateTime < '2025-04-01'"));
-        rawDownloads = execOrDie(q, QStringLiteral("DELETE FROM DownloadReqTable WHERE NOT EXISTS (SELECT 1 FROM "
-                                                   "EventTable e WHERE e.DownLoad = DownloadReqTable.DownLoad)"));
-    });
-    std::printf("direct:  %d events, %d downloads\n", rawEvents, rawDownloads);
+    auto runDirect = [&](const QString &copyName) {
+        int events = 0, downloads = 0;
+        const QString path = freshCopy(base, copyName);
+        const double ms = onConnection(path, [&](QSqlQuery &q) {
+            events = execOrDie(
+                q, QStringLiteral("DELETE FROM EventTable WHERE DateTime >= '2025-03-01' AND DateTime < '2025-04-01'"));
+            downloads = execOrDie(q, QStringLiteral("DELETE FROM DownloadReqTable WHERE NOT EXISTS (SELECT 1 FROM "
+                                                    "EventTable e WHERE e.DownLoad = DownloadReqTable.DownLoad)"));
+        });
+        std::printf("direct:  %d events, %d downloads in %.0f ms\n", events, downloads, ms);
+        QFile::remove(path);
+        return ms;
+    };
+
+    // Each twice, in the order P D D P, and the best of each kept, so neither
+    // gains from running first or last on a busy machine.
+    double program = runProgram(QStringLiteral("p1.mdb"));
+    double raw = runDirect(QStringLiteral("d1.mdb"));
+    raw = std::min(raw, runDirect(QStringLiteral("d2.mdb")));
+    program = std::min(program, runProgram(QStringLiteral("p2.mdb")));
 
     // The design's text comparison, as Jet would run it: every row formatted.
     int textEvents = 0;
