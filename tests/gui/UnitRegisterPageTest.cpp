@@ -1,5 +1,6 @@
 #include "gui/MainFormTestFixture.h"
 
+#include "gui/CraneInfo.h"
 #include "gui/DatabaseViewer.h"
 #include "gui/EditSerial.h"
 #include "gui/UnitRegisterModel.h"
@@ -223,6 +224,16 @@ TEST(UnitRegisterPage, ADescriptionTypedInTheGridIsSavedOnMovingToAnotherUnit)
     r.click(UnitRegisterPage::nbFirst);
     EXPECT_EQ(r.units(), (QStringList{"A100|North pit", "B7|Quarry; east \"face\""}));
     EXPECT_TRUE(errorLogLines().isEmpty()) << errorLogLines().join('\n').toStdString();
+}
+
+TEST(UnitRegisterPage, TheEntryFormsExistFromStartUpAndTheCraneFormIsNeverShown)
+{
+    RegisterWorld r;
+    ASSERT_TRUE(r.s.program->fCraneInfo && r.s.program->SerialNumberFRM);
+    EXPECT_EQ(r.s.program->fCraneInfo->windowTitle(), QStringLiteral("Crane Information"));
+    EXPECT_FALSE(r.s.program->fCraneInfo->isVisible());
+    EXPECT_EQ(r.s.program->SerialNumberFRM->windowTitle(), QStringLiteral("Serial Number Entry"));
+    EXPECT_FALSE(r.s.program->SerialNumberFRM->isVisible());
 }
 
 } // namespace
