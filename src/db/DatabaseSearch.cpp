@@ -1,6 +1,8 @@
 #include "core/UserFolder.h"
 #include "db/DatabaseSearch.h"
 
+#include "core/Errors.h"
+#include "db/CreateDatabase.h"
 #include "platform/Prompter.h"
 #include "settings/L3Registry.h"
 
@@ -43,10 +45,34 @@ DatabaseSearch::Outcome DatabaseSearch::run()
                 info_.SetVariable(ivDATABASEPATH, attempt == 1 ? docsFolder : appPath_);
         }
         if (attempt >= 3 && !fileExists(candidate)) {
+            if (offerNewDatabase(name))
+                return Outcome::Created;
             prompter_.show(MsgKind::Error, QStringLiteral("Database Filename doesn't exist :- ") + candidate);
             return Outcome::NotFound;
         }
     }
+}
+
+bool DatabaseSearch::offerNewDatabase(const QString &name)
+{
+    const QString folder = userFolderIn(myDocuments_);
+    const QString path = folder + QLatin1Char('/') + name;
+    const MsgButton answer = prompter_.ask(
+        MsgKind::Confirmation,
+        QStringLiteral("No database was found. Create an empty database ") + path + QStringLiteral("?"),
+        mbYes | mbNo, mbYes);
+    if (answer != mbYes)
+        return false;
+    try {
+        if (!QDir().mkpath(folder))
+            throw EInOutError(QStringLiteral("Cannot create folder ") + folder);
+        createDatabase(path);
+    } catch (const Error &e) {
+        prompter_.show(MsgKind::Error, QStringLiteral("Could not create the database :- ") + e.message());
+        return false;
+    }
+    info_.SetVariable(ivDATABASEPATH, folder);
+    return true;
 }
 
 } // namespace dv

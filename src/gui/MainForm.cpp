@@ -4,7 +4,10 @@
 #include "gui/GuardedConnect.h"
 #include "gui/MainFormTexts.h"
 #include "gui/ShutDown.h"
+#include "core/Errors.h"
+#include "db/DatabaseDiagnosis.h"
 #include "db/DatabaseSearch.h"
+#include "settings/L3Registry.h"
 #include "db/L3Data.h"
 #include "gui/LogFileListPage.h"
 #include "platform/Documents.h"
@@ -35,6 +38,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 
 
 namespace dv {
@@ -274,10 +278,21 @@ void TMainFrm::FormShow()
     StatusPanels[4]->setText(QStringLiteral("Ver: ") + QString::fromUtf8(dv::kReleaseDate));
     Title2->setText(QString::fromLatin1(dv::kProductLine));
 
-    // 4.
-    db_.ActivateDataSourceEventTable();
-    db_.ActivateDataSourceDownLoadTable();
-    Viewer->setNumEvents(QString::number(db_.EventCount()));
+    // 4. A database whose tables cannot be read is as good as none: the
+    // connection is closed, so the steps below take the failed branch.
+    QString failure;
+    if (db_.connected()) {
+        try {
+            db_.ActivateDataSourceEventTable();
+            db_.ActivateDataSourceDownLoadTable();
+            Viewer->setNumEvents(QString::number(db_.EventCount()));
+        } catch (const dv::Error &e) {
+            failure = e.message();
+            for (dv::Dataset *table : {&db_.L3EventTbl, &db_.L3EquipmentTbl, &db_.L3DownLoadTbl})
+                table->close();
+            db_.L3ADOConnection.close();
+        }
+    }
 
     // 5, 6, 7.
     Viewer->MainDBNav->setEnabled(true);
@@ -297,12 +312,27 @@ void TMainFrm::FormShow()
             AddAllFields(db_.L3EquipmentTbl);
         }
     } else {
-        prompter_.show(dv::MsgKind::Warning, QStringLiteral("Connection to DataBase Failed"));
+        prompter_.show(dv::MsgKind::Warning,
+                       QStringLiteral("Connection to DataBase Failed\n") + connectionProblem(failure));
     }
 
     // 10.
-    db_.L3DownLoadTbl.last();
+    if (db_.connected())
+        db_.L3DownLoadTbl.last();
     Viewer->DBGridDataSetRGClick();
+}
+
+QString TMainFrm::connectionProblem(const QString &failure)
+{
+    QString why;
+    try {
+        why = dv::databaseProblem(info_.text(ivDATABASEPATH) + QDir::separator() + info_.text(ivDATABASENAME));
+    } catch (const dv::Error &e) {
+        why = QStringLiteral("A database setting cannot be read: ") + e.message() + QLatin1Char('.');
+    }
+    if (why.isEmpty())
+        why = failure.isEmpty() ? QStringLiteral("The database could not be opened.") : failure + QLatin1Char('.');
+    return why + QStringLiteral(" Choose a database with DataBase \u2192 Load Database File.");
 }
 
 void TMainFrm::AddAllFields(dv::Dataset &dataset)
@@ -321,10 +351,47 @@ void TMainFrm::fitToWorkArea()
     if (!s)
         return;
     const QRect work = s->availableGeometry();
-    // Before the window manager has framed the window the frame is unknown (0).
-    const int frame = frameGeometry().height() - geometry().height();
-    setFixedSize(kClientWidth, work.height() - 5 - frame);
-    move(work.left() + (work.width() - frameGeometry().width()) / 2, work.top());
+    // Until the window manager has framed the window its margins are 0; the
+    // window is fitted again when they arrive (see refitWhenFramed).
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    fittedFrame_ = frame;
+    fitted_ = true;
+    const int frameHeight = work.height() - 5;
+    const int frameWidth = kClientWidth + frame.left() + frame.right();
+    setFixedSize(kClientWidth, frameHeight - frame.top() - frame.bottom());
+    // move() places the frame of a top-level window.
+    move(work.left() + (work.width() - frameWidth) / 2, work.top() + (work.height() - frameHeight) / 2);
+}
+
+void TMainFrm::refitWhenFramed()
+{
+    if (!fitted_ || !windowHandle() || fitting_)
+        return;
+    if (windowHandle()->frameMargins() == fittedFrame_)
+        return;
+    fitting_ = true;
+    fitToWorkArea();
+    fitting_ = false;
+}
+
+void TMainFrm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    refitWhenFramed();
+}
+
+void TMainFrm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    refitWhenFramed();
+}
+
+bool TMainFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The frame extents can arrive after the last move or resize of the client.
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        refitWhenFramed();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainFrm::showEvent(QShowEvent *event)
@@ -333,10 +400,10 @@ void TMainFrm::showEvent(QShowEvent *event)
     if (shown_)
         return;
     shown_ = true;
+    if (QWindow *w = windowHandle())
+        w->installEventFilter(this);
     if (!hook_.run([this] { FormShow(); }))
         fitToWorkArea(); // the show handler ended early: the window keeps its place all the same
-    // Once framed, the frame counts towards the height.
-    QTimer::singleShot(0, this, [this] { fitToWorkArea(); });
 }
 
 void TMainFrm::closeEvent(QCloseEvent *event)

@@ -5,6 +5,7 @@
 #include "import/ImportState.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QString>
 
 #include <memory>
@@ -165,6 +166,9 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -175,9 +179,14 @@ private:
     void buildStatusBar();
     void buildMenu();
     void wire();
-    // Window height = work-area height - 5, the frame included once it is known.
+    // Window height = work-area height - 5, the frame included once it is
+    // known; the framed window centred in the work area.
     void fitToWorkArea();
+    // Fits again when the window manager's frame differs from the one fitted.
+    void refitWhenFramed();
     void AddAllFields(dv::Dataset &dataset);
+    // One line on why the database is not connected and what to do about it.
+    QString connectionProblem(const QString &failure);
     bool AllFieldsFound() const { return true; }
 
     tInfo &info_;
@@ -192,6 +201,9 @@ private:
     TClearRecrds *ClearRecrds_ = nullptr;
     QLabel *StatusPanels[5] = {};
     bool shown_ = false;
+    bool fitted_ = false;
+    bool fitting_ = false;
+    QMargins fittedFrame_;
     int pageFromCode_ = 0; // > 0 while code changes the page control
 };
 

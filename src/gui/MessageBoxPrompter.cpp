@@ -1,10 +1,38 @@
 #include "gui/MessageBoxPrompter.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
 
 namespace dv {
 
 namespace {
+
+// Placed once its size is final and before it is mapped, so the window
+// manager puts it where it belongs instead of where the pointer happens to be.
+class CentredBox : public QMessageBox {
+public:
+    CentredBox(Icon icon, const QString &title, const QString &text, QWidget *parent)
+        : QMessageBox(icon, title, text, QMessageBox::NoButton, parent)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+        QRect area;
+        if (over && over->isVisible()) {
+            area = over->frameGeometry();
+        } else if (const QScreen *s = QGuiApplication::primaryScreen()) {
+            area = s->availableGeometry();
+        }
+        if (area.isValid())
+            move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+};
 
 QMessageBox::Icon iconFor(MsgKind kind)
 {
@@ -45,9 +73,10 @@ MsgButton MessageBoxPrompter::ask(const Prompt &prompt)
     if (buttons == mbNone)
         buttons = mbOK;
 
-    QMessageBox box(iconFor(prompt.kind),
-                    prompt.caption.isEmpty() ? captionFor(prompt.kind) : prompt.caption,
-                    prompt.text, QMessageBox::NoButton, parent_);
+    if (beforeBox_)
+        beforeBox_();
+    CentredBox box(iconFor(prompt.kind), prompt.caption.isEmpty() ? captionFor(prompt.kind) : prompt.caption,
+                   prompt.text, parent_);
     QMessageBox::StandardButtons qtButtons;
     for (const ButtonPair &b : kButtons)
         if (buttons & b.ours)

@@ -1,6 +1,8 @@
 #include "settings/L3Registry.h"
 
 #include "core/Errors.h"
+#include "core/UserFolder.h"
+#include "platform/Documents.h"
 #include "platform/Prompter.h"
 #include "platform/RegistryStore.h"
 
@@ -14,7 +16,8 @@ namespace dv {
 namespace {
 
 const tInfoEntry kInfoTable[] = {
-    {"DataBase Path", ikText, QVariant(QStringLiteral("c:\\program files\\Vorsholt\\Tellmarin"))},
+    // The default folder is the user's working folder (see defaultDatabaseFolder).
+    {"DataBase Path", ikText, QVariant(QString())},
     {"DataBase Name", ikText, QVariant(QStringLiteral("ExLoggerDB.mdb"))},
     {"Supervisor Password", ikText, QVariant(QStringLiteral("rutab"))},
     {"Log Errors", ikBoolean, QVariant(false)},
@@ -181,6 +184,8 @@ QVariant tInfo::ReturnVariableConst(int Indx) const
     if (!validIndex(Indx))
         return QVariant();
     const tInfoEntry &e = kInfoTable[Indx];
+    if (Indx == ivDATABASEPATH)
+        return QVariant(defaultDatabaseFolder());
     switch (e.Kind) {
     case ikText:
         return QVariant(e.Default.toString());
@@ -223,6 +228,13 @@ void tInfo::SetVariable(int Indx, const QVariant &V)
     if (!reg_.openOrCreateKey(RegPath))
         return;
     reg_.write(RegPath, QString::fromLatin1(e.Name), value);
+}
+
+QString tInfo::defaultDatabaseFolder()
+{
+    // Where the set-up makes the database: the user's working folder, not a
+    // program folder the user cannot write to.
+    return userFolderIn(documentsLocation());
 }
 
 QString tInfo::TextOf(const QVariant &v)

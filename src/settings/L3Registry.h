@@ -57,6 +57,9 @@ public:
     // unreadable value is False, and reading it never stores anything.
     bool usbLinkEnabled();
 
+    // Default of "DataBase Path": <Documents>/VidedorovIzarir, no trailing separator.
+    static QString defaultDatabaseFolder();
+
 private:
     dv::RegistryStore &reg_;
     dv::Prompter &prompter_;

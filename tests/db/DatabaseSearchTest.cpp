@@ -3,6 +3,7 @@
 #include "support/DbFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace dv {
@@ -89,18 +90,64 @@ TEST_F(Search, FoundInDocumentsOrProgramFolderIsRecordedOnOkOnly)
     }
 }
 
-TEST_F(Search, FileNowhereGivesOneBoxFromTheSearchAndOneFromTheDataModule)
+QString newDatabaseQuestion(const QString &path)
 {
+    return QStringLiteral("No database was found. Create an empty database ") + path + QStringLiteral("?");
+}
+
+TEST_F(Search, FileNowhereOffersANewOneAndOnNoGivesOneBoxFromTheSearchAndOneFromTheDataModule)
+{
+    s.prompter.answerNext(dv::mbNo);
     EXPECT_EQ(run(), DatabaseSearch::Outcome::NotFound);
     TdmDataBase dm(s.info, s.prompter);
     dm.DataModuleCreate();
-    ASSERT_EQ(s.prompter.shown().size(), 2);
-    EXPECT_EQ(s.prompter.shown()[0].kind, dv::MsgKind::Error);
+    ASSERT_EQ(s.prompter.shown().size(), 3);
+    EXPECT_EQ(s.prompter.shown()[0].kind, dv::MsgKind::Confirmation);
+    EXPECT_EQ(s.prompter.shown()[0].buttons, dv::mbYes | dv::mbNo);
+    EXPECT_EQ(s.prompter.shown()[0].defaultButton, dv::mbYes);
+    EXPECT_EQ(s.prompter.shown()[1].kind, dv::MsgKind::Error);
     EXPECT_EQ(s.prompter.texts(),
-              (QStringList{QStringLiteral("Database Filename doesn't exist :- ") + app + name,
+              (QStringList{newDatabaseQuestion(docsFolder + name),
+                           QStringLiteral("Database Filename doesn't exist :- ") + app + name,
                            QStringLiteral("Database Filename doesn't exist :- ") + settingsFolder + sep + name}));
+    EXPECT_FALSE(QFileInfo::exists(docsFolder + name));
     EXPECT_EQ(s.info.text(ivDATABASEPATH), settingsFolder);
     EXPECT_FALSE(dm.connected());
+}
+
+TEST_F(Search, FileNowhereAndYesMakesTheFoldersAndAnEmptyDatabaseThatOpensWithoutABox)
+{
+    QDir(docs).removeRecursively(); // a fresh user: not even Documents
+    s.prompter.answerNext(dv::mbYes);
+    EXPECT_EQ(run(), DatabaseSearch::Outcome::Created);
+    EXPECT_EQ(s.prompter.texts(), QStringList{newDatabaseQuestion(docsFolder + name)});
+    EXPECT_EQ(s.info.text(ivDATABASEPATH) + sep, docsFolder);
+
+    s.prompter.clear();
+    TdmDataBase dm(s.info, s.prompter);
+    dm.DataModuleCreate();
+    EXPECT_TRUE(dm.connected());
+    EXPECT_TRUE(s.prompter.shown().isEmpty());
+    EXPECT_EQ(dm.EventCount(), 0);
+
+    // The same file the set-up command makes.
+    const QString reference = root.path() + QStringLiteral("/reference.mdb");
+    dv::createDatabase(reference);
+    const QStringList schema{QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name")};
+    EXPECT_EQ(dvtest::sqlRows(docsFolder + name, schema), dvtest::sqlRows(reference, schema));
+}
+
+TEST_F(Search, ANewDatabaseThatCannotBeMadeIsReportedThenTheFileIsReportedMissing)
+{
+    QDir(docs).removeRecursively();
+    dvtest::writeFile(docs, "a file where the Documents folder should be");
+    s.prompter.answerNext(dv::mbYes);
+    EXPECT_EQ(run(), DatabaseSearch::Outcome::NotFound);
+    const QStringList texts = s.prompter.texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Could not create the database :- "))) << texts[1].toStdString();
+    EXPECT_EQ(texts[2], QStringLiteral("Database Filename doesn't exist :- ") + app + name);
+    EXPECT_EQ(s.info.text(ivDATABASEPATH), settingsFolder);
 }
 
 } // namespace

@@ -61,9 +61,11 @@ struct Start {
     enum DbMode { WithDatabase, NoDatabase };
     enum DocsMode { WithProductFolder, NoProductFolder };
 
-    // `prepare` runs before the program is made (settings, another HID device).
+    // `prepare` runs before the program is made (settings, another HID device);
+    // `beforeCreate` after the database is in place, before the forms are created.
     explicit Start(DbMode dbMode = WithDatabase, DocsMode docsMode = WithProductFolder,
-                   QList<dv::Volume> vols = {}, const std::function<void(Start &)> &prepare = {})
+                   QList<dv::Volume> vols = {}, const std::function<void(Start &)> &prepare = {},
+                   const std::function<void(Start &)> &beforeCreate = {})
     {
         QDir(documents()).removeRecursively();
         QDir().mkpath(documents());
@@ -82,7 +84,11 @@ struct Start {
             dv::createDatabase(productFolder() + QStringLiteral("/ExLoggerDB.mdb"));
             info->SetVariable(ivDATABASEPATH, productFolder() + QStringLiteral("/"));
         }
+        else
+            prompter.answerNext(dv::mbNo); // the offer of a new database: declined
         volumes.list = vols;
+        if (beforeCreate)
+            beforeCreate(*this);
         createCompleted = program->create();
         window = program->MainFrm.get();
     }

@@ -38,7 +38,7 @@ TEST_F(L3RegistryTest, TableNamesKindsAndDefaults)
         QVariant def;
     };
     const Row rows[] = {
-        {ivDATABASEPATH, "DataBase Path", ikText, QStringLiteral("c:\\program files\\Vorsholt\\Tellmarin")},
+        {ivDATABASEPATH, "DataBase Path", ikText, dvtest::documents() + QStringLiteral("/VidedorovIzarir")},
         {ivDATABASENAME, "DataBase Name", ikText, QStringLiteral("ExLoggerDB.mdb")},
         {ivSUPERVISORPASSWORD, "Supervisor Password", ikText, QStringLiteral("rutab")},
         {ivLOGFILE, "Log Errors", ikBoolean, false},
@@ -66,18 +66,18 @@ TEST_F(L3RegistryTest, FirstReadReturnsDefaultAndStoresIt)
     struct Row {
         tINFOVARIABLE iv;
         QVariant expected;
-        const char *line;
+        QByteArray line;
     };
     const Row rows[] = {
         {ivDATABASENAME, QStringLiteral("ExLoggerDB.mdb"), "\"DataBase Name\"=\"ExLoggerDB.mdb\"\n"},
-        {ivDATABASEPATH, QStringLiteral("c:\\program files\\Vorsholt\\Tellmarin"),
-         "\"DataBase Path\"=\"c:\\\\program files\\\\Vorsholt\\\\Tellmarin\"\n"},
+        {ivDATABASEPATH, dvtest::documents() + QStringLiteral("/VidedorovIzarir"),
+         "\"DataBase Path\"=\"" + (dvtest::documents() + QStringLiteral("/VidedorovIzarir")).toUtf8() + "\"\n"},
         {ivBACKUPONREADLOGFILE, true, "\"Backup On Read\"=dword:00000001\n"},
         {ivDELETEONREADLOGFILE, false, "\"Delete On Read\"=dword:00000000\n"},
         {ivSUPPRESSWARNINGS, false, "\"Suppress Warnings\"=dword:00000000\n"},
     };
     for (const Row &r : rows) {
-        SCOPED_TRACE(r.line);
+        SCOPED_TRACE(r.line.constData());
         const QVariant v = info.ReturnVariable(r.iv);
         EXPECT_EQ(v.typeId(), r.expected.typeId());
         EXPECT_EQ(v, r.expected);

@@ -58,10 +58,16 @@ int main(int argc, char **argv)
     // 3.
     auto splash = std::make_unique<TfSplashScreen>();
     splash->showAndPaint();
+    // A box of the start-up (the database search) must not open behind it.
+    prompter.setBeforeBox([&splash] {
+        if (splash)
+            splash->hide();
+    });
 
     // 4, 5.
+    // The title names the application only: a display name would be appended
+    // to every window's caption by the platform.
     QApplication::setApplicationName(QString::fromLatin1(dv::kApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(dv::kApplicationTitle));
 
     ErrorLog log([] { return dv::GetMyDocuments(); }, [] { return QDateTime::currentDateTime(); });
     AppHook hook(log);
