@@ -290,6 +290,7 @@ TEST_F(ViewerTest, UpdateDBGridShowsRowsWrittenSinceTheTableOpened)
 TEST(ViewerClosedDatabase, RefreshWithNoDatabaseOpenShowsNothingAndDoesNotFail)
 {
     dvtest::World w; // the settings name no file: the data module stays closed
+    w.info.SetVariable(ivDATABASEPATH, w.dir + QStringLiteral("/nothing-here"));
     w.db.DataModuleCreate();
     ASSERT_FALSE(w.db.connected());
     QLabel unitLabel;
