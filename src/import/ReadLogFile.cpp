@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
+#include "import/InvalidDateReport.h"
 #include "import/ReadLogData.h"
 #include "platform/Documents.h"
 #include "platform/Prompter.h"
@@ -96,7 +97,16 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
         // A database that is not open ends the command before the file is walked.
         if (!db_.connected())
             throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
-        const bool clean = reader.run(serial, observer);
+        StoredRecordCounter counted(observer);
+        bool clean = false;
+        try {
+            clean = reader.run(serial, &counted);
+        } catch (const dv::EConvertError &) {
+            // Ends the command as any error does, but the operator is told.
+            prompter_.show(dv::MsgKind::Error, invalidDateReport(path, state_.Ms1, counted.stored()));
+            state_.Ms1.clear();
+            throw;
+        }
         // The file is no longer needed in memory once read.
         state_.Ms1.clear();
 

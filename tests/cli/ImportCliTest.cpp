@@ -115,7 +115,9 @@ TEST(ImportCli, anErrorEndsTheRunWithItsMessage)
     const QString second = f.log(QStringLiteral("EXLOG0458_1.exs"), fixture::goodRecords(1));
     CliRun r = cli({QStringLiteral("--db"), f.db, first, second});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.isEmpty());
+    ASSERT_EQ(r.out.size(), 2); // the box, printed as two lines
+    EXPECT_EQ(r.out[0], QStringLiteral("Reading of ") + first + QStringLiteral(" stopped at Record 1: its time 24:00:00 is not a time of day."));
+    EXPECT_EQ(r.out[1], QStringLiteral("1 record was stored in the Database; the file was left in place."));
     EXPECT_TRUE(r.err.contains(QStringLiteral("EXLOG0457_1.exs"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Invalid argument to time encode"))) << r.err.toStdString();
     EXPECT_EQ(downloads(f.db), QStringList{"1:0457:1"}); // the row before the bad one stays; the next file is not read

@@ -201,6 +201,8 @@ TEST(ReadLogFileCommand, anErrorEndsTheCommandAtThatFile)
                                   + fixture::goodRecords(1, 22));
     const QString d = c.write(QStringLiteral("EXLOG0003_1.exs"), fixture::goodRecords(1, 30));
     EXPECT_THROW(c.run({a, b, d}), dv::EConvertError);
+    ASSERT_EQ(c.f.prompter.shown().size(), 2); // the first file's summary, then the stop
+    EXPECT_TRUE(c.f.prompter.shown()[1].text.startsWith(QStringLiteral("Reading of ")));
     EXPECT_TRUE(QFile::exists(backupFolder() + QStringLiteral("/EXLOG0001_1.E~S"))); // handled before
     EXPECT_TRUE(QFile::exists(b));                                                   // not clean
     EXPECT_TRUE(QFile::exists(d));                                                   // never read
@@ -216,6 +218,37 @@ TEST(ReadLogFileCommand, anErrorEndsTheCommandAtThatFile)
         EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
     }
     EXPECT_EQ(c.f.downloads().size(), 2);
+}
+
+TEST(ReadLogFileCommand, aFileEndedByAnInvalidDateOrTimeIsToldInAnErrorBox)
+{
+    const std::uint16_t april31 = std::uint16_t(31 | 4 << 5 | 13 << 9);
+    const struct {
+        const char *name;
+        Rec bad;
+        QString what;
+    } cases[] = {
+        {"date", Rec{}.load(99, 0).on(april31).at(10, 0, 0), QStringLiteral("its date 2013-04-31 does not exist")},
+        {"time", Rec{}.load(99, 0).at(24, 5, 0), QStringLiteral("its time 24:05:00 is not a time of day")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetBackupFolder(true);
+        Command cmd;
+        // Numbered from 0, as the other boxes of the import number records.
+        const QString file = cmd.write(QStringLiteral("EXLOG0005_1.exs"),
+                                       fixture::goodRecords(3, 10) + c.bad.bytes() + fixture::goodRecords(2, 40));
+        EXPECT_THROW(cmd.run({file}), dv::EConvertError);
+        const QList<dv::Prompt> shown = cmd.f.prompter.shown();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last().kind, dv::MsgKind::Error);
+        EXPECT_EQ(shown.last().text,
+                  QStringLiteral("Reading of ") + QDir::toNativeSeparators(file) + QStringLiteral(" stopped at Record 3: ")
+                      + c.what
+                      + QStringLiteral(".\n3 records were stored in the Database; the file was left in place."));
+        EXPECT_EQ(cmd.f.eventLoadIds(1).size(), 3);
+        EXPECT_TRUE(QFile::exists(file));
+    }
 }
 
 } // namespace
