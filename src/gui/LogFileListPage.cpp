@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "import/ImportState.h"
+#include "import/LogReader.h"
 #include "import/ReadLogFile.h"
 #include "import/UsbDetector.h"
 #include "platform/Documents.h"
@@ -24,11 +25,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace dv {
@@ -77,50 +80,80 @@ struct LogFileListPage::Impl {
 
 namespace {
 
-// Shows the import's progress in the header and the viewer's count label.
+// Shows the import's progress: the file being read in the header, file k of
+// n, the records read and a bar on the page, and the viewer's count label.
 // Repaints at most every 100 ms, so a large file does not spend its time
 // painting, while the window still answers; the last count is always shown.
 class PageImportObserver : public ImportObserver {
 public:
-    PageImportObserver(LogFileListPage &page, std::function<void(const QString &)> numEvents)
-        : page_(page), numEvents_(std::move(numEvents)) { clock_.start(); }
+    PageImportObserver(LogFileListPage &page, std::function<void(const QString &)> numEvents, int files,
+                       qint64 expectedRecords)
+        : page_(page), numEvents_(std::move(numEvents)), files_(files)
+    {
+        clock_.start();
+        page_.ReadProgressBar->setRange(0, int(std::clamp<qint64>(expectedRecords, 1, INT_MAX)));
+        page_.ReadProgressBar->setValue(0);
+        page_.ReadProgressLBL->show();
+        page_.ReadProgressBar->show();
+    }
 
     void fileStarted(const QString &fileName) override
     {
         const QString name = QFileInfo(fileName).fileName();
+        ++file_;
+        name_ = name;
         QListWidget *list = page_.CheckFileListBox;
         list->clearSelection();
         const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
         if (!found.isEmpty())
             list->setCurrentItem(found.first());
         page_.LogFileGB->setReadingFileData(name);
+        showProgress();
         page_.LogFileGB->ReadingFileLBL->repaint();
+        page_.ReadProgressLBL->repaint();
     }
 
     void recordStored(quint16 dwnldRecrd) override
     {
         last_ = dwnldRecrd;
+        ++records_;
         pending_ = true;
         if (clock_.elapsed() < 100)
             return;
         clock_.restart();
         pending_ = false;
         numEvents_(QString::number(last_));
+        showProgress();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
     void finish()
     {
         page_.CheckFileListBox->clearSelection();
+        showProgress();
         if (pending_)
             numEvents_(QString::number(last_));
         pending_ = false;
     }
 
 private:
+    void showProgress()
+    {
+        page_.ReadProgressLBL->setText(QStringLiteral("File %1 of %2: %3    %4 records read")
+                                           .arg(file_).arg(files_).arg(name_).arg(records_));
+        QProgressBar *bar = page_.ReadProgressBar;
+        if (records_ > bar->maximum())
+            bar->setMaximum(int(std::min<qint64>(records_, INT_MAX)));
+        bar->setValue(int(std::min<qint64>(records_, INT_MAX)));
+    }
+
     LogFileListPage &page_;
     std::function<void(const QString &)> numEvents_;
     QElapsedTimer clock_;
+    int files_ = 0;
+    int file_ = 0;
+    QString name_;
+    qint64 records_ = 0;
     quint16 last_ = 0;
     bool pending_ = false;
 };
@@ -148,6 +181,15 @@ LogFileListPage::LogFileListPage(tInfo &info, TdmDataBase &db, dv::Prompter &pro
     CopyFirmwareBTN->setToolTip(QStringLiteral("Copy Firmware File to USB stick"));
     DataListView = new QListWidget(this);
     DataListView->setObjectName(QStringLiteral("DataListView"));
+    FolderLBL = new QLabel(this);
+    FolderLBL->setObjectName(QStringLiteral("FolderLBL"));
+    FolderLBL->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ReadProgressLBL = new QLabel(this);
+    ReadProgressLBL->setObjectName(QStringLiteral("ReadProgressLBL"));
+    ReadProgressLBL->hide();
+    ReadProgressBar = new QProgressBar(this);
+    ReadProgressBar->setObjectName(QStringLiteral("ReadProgressBar"));
+    ReadProgressBar->hide();
 
     CheckFilePopupMenu = new QMenu(this);
     CheckFilePopupMenu->setObjectName(QStringLiteral("CheckFilePopupMenu"));
@@ -166,7 +208,10 @@ LogFileListPage::LogFileListPage(tInfo &info, TdmDataBase &db, dv::Prompter &pro
     lists->addLayout(left, 1);
     lists->addWidget(CheckFileListBox, 2);
     auto *l = new QVBoxLayout(this);
+    l->addWidget(FolderLBL);
     l->addLayout(lists, 1);
+    l->addWidget(ReadProgressLBL);
+    l->addWidget(ReadProgressBar);
     l->addWidget(CopyFirmwareBTN, 0, Qt::AlignLeft);
     l->addWidget(DataListView);
 
@@ -256,6 +301,7 @@ QString LogFileListPage::fileMask() const { return d->mask; }
 void LogFileListPage::setFolder(const QString &folder)
 {
     d->folder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+    FolderLBL->setText(QDir::toNativeSeparators(d->folder));
     d->folders->clear();
     const QDir dir(d->folder);
     if (!d->folder.isEmpty() && dir.exists()) {
@@ -444,8 +490,10 @@ void LogFileListPage::LoadFilefromDirectory1Click()
     Q_EMIT logFileTabVisible(true);
     Q_EMIT showLogFilePage();
     setDriveBox(systemDrive());
-    setFolder(firstChoice(dv::GetMyDocuments() + QStringLiteral("/DezozadidUrudad"),
-                          QStringLiteral("WIND_SPD")));
+    // The folder the local log files live in, made when missing so the list has somewhere to start.
+    const QString folder = localLogFolderIn(dv::GetMyDocuments());
+    QDir().mkpath(folder);
+    setFolder(folder);
 }
 
 QString LogFileListPage::GetHardDiskPartitionType(const QString &DriveLetter)
@@ -496,6 +544,8 @@ void LogFileListPage::leaveBusy()
     btn->setEnabled(true);
     btn->setText(QStringLiteral("Read Log File"));
     LogFileGB->ReadingFileLBL->hide();
+    ReadProgressLBL->hide();
+    ReadProgressBar->hide();
     refreshFileList();
     CheckFileListBox->setEnabled(true);
 }
@@ -520,7 +570,11 @@ void LogFileListPage::ReadLogFileBTNClick()
             paths.append(QDir(d->folder).filePath(item->text()));
     }
 
-    PageImportObserver observer(*this, [this](const QString &t) { Q_EMIT numEventsChanged(t); });
+    qint64 expectedRecords = 0;
+    for (const QString &path : paths)
+        expectedRecords += QFileInfo(path).size() / kLogRecordSize;
+    PageImportObserver observer(*this, [this](const QString &t) { Q_EMIT numEventsChanged(t); },
+                                int(paths.size()), expectedRecords);
     try {
         ReadLogFileCommand command(d->db, d->info, d->prompter, d->state);
         command.run(paths, &observer);

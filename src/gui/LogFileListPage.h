@@ -10,6 +10,7 @@ class QListWidget;
 class QPushButton;
 class QCheckBox;
 class QMenu;
+class QProgressBar;
 class QAction;
 class QTreeView;
 
@@ -36,6 +37,9 @@ public:
     QListWidget *CheckFileListBox = nullptr;
     QPushButton *CopyFirmwareBTN = nullptr;
     QWidget *DataListView = nullptr;
+    QLabel *FolderLBL = nullptr;         // the folder the lists show, in full
+    QLabel *ReadProgressLBL = nullptr;   // while reading: file k of n, records read
+    QProgressBar *ReadProgressBar = nullptr;
     QMenu *CheckFilePopupMenu = nullptr;
     QMenu *FileLoadPopupMenu = nullptr; // the viewer grid's popup
     QAction *CheckAllFiles = nullptr;

@@ -107,8 +107,15 @@ void TMainFrm::wire()
 
     guardedConnect(Settings, &SettingsPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
     guardedConnect(LogFiles, &LogFileListPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
-    guardedConnect(LogFiles, &LogFileListPage::logFileTabVisible, this,
-                   [this](bool visible) { setTabShown(LogFileListSHT, visible); });
+    guardedConnect(LogFiles, &LogFileListPage::logFileTabVisible, this, [this](bool visible) {
+        // The tab of the page being shown goes (the stick was pulled out): on to
+        // the viewer as if the operator had chosen it, so the header follows.
+        if (!visible && PageCtrl->currentWidget() == LogFileListSHT) {
+            setActivePage(DBViewerSHT);
+            PageCtrlChange();
+        }
+        setTabShown(LogFileListSHT, visible);
+    });
     guardedConnect(LogFiles, &LogFileListPage::showLogFilePage, this, [this] { setActivePage(LogFileListSHT); });
     guardedConnect(LogFiles, &LogFileListPage::showViewerPage, this, [this] { setActivePage(DBViewerSHT); });
     guardedConnect(LogFiles, &LogFileListPage::showLogFileGroup, this,

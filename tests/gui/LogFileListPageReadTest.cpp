@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,33 @@ TEST_F(ReadLogFileButtonTest, TickedFilesAreReadInListOrderWhileTheCommandIsBusy
     // Local files: back to the viewer, tab hidden.
     EXPECT_EQ(w.viewer.count(), 1);
     EXPECT_EQ(w.tabShown(), 0);
+}
+
+TEST_F(ReadLogFileButtonTest, ProgressShowsFileKOfNAndTheRecordsReadWhileReading)
+{
+    struct Seen {
+        QString label;
+        int value, maximum;
+        bool shown;
+    };
+    QList<Seen> seen;
+    // The last count of a read comes before the page goes back to idle.
+    QObject::connect(&w.page, &LogFileListPage::numEventsChanged, [&](const QString &) {
+        seen.append({w.page.ReadProgressLBL->text(), w.page.ReadProgressBar->value(),
+                     w.page.ReadProgressBar->maximum(), w.page.ReadProgressBar->isVisibleTo(&w.page)});
+    });
+    EXPECT_FALSE(w.page.ReadProgressBar->isVisibleTo(&w.page));
+    w.tick({QStringLiteral("EX0010457A01.exs"), QStringLiteral("EX0020999A02.exs")});
+
+    w.page.ReadLogFileBTNClick();
+
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().label, QStringLiteral("File 2 of 2: EX0020999A02.exs    5 records read"));
+    EXPECT_EQ(seen.last().value, 5);
+    EXPECT_EQ(seen.last().maximum, 5);
+    EXPECT_TRUE(seen.last().shown);
+    EXPECT_FALSE(w.page.ReadProgressBar->isVisibleTo(&w.page)) << "hidden again when idle";
+    EXPECT_FALSE(w.page.ReadProgressLBL->isVisibleTo(&w.page));
 }
 
 TEST_F(ReadLogFileButtonTest, NothingTickedReturnsToIdleAndWithAStickTheTabStays)

@@ -240,17 +240,36 @@ TEST_F(LogFileListPageTest, DeleteAsksForEachTickedFileAndDeletesOnlyOnYes)
     EXPECT_TRUE(w.db.prompter.shown()[1].text.startsWith(QStringLiteral("Could not delete :- c.exs")));
 }
 
-TEST_F(LogFileListPageTest, LoadFileFromDirectoryShowsThePageOnTheLocalDrive)
+TEST_F(LogFileListPageTest, LoadFileFromDirectoryShowsTheLocalLogFolderMadeWhenMissing)
 {
     QSignalSpy page(&w.page, &LogFileListPage::showLogFilePage);
-    QDir().mkpath(dvtest::documents() + QStringLiteral("/DezozadidUrudad/WIND_SPD"));
-    w.page.LoadFilefromDirectory1->trigger();
-    EXPECT_EQ(page.count(), 1);
-    EXPECT_EQ(w.tabShown(), 1);
-    EXPECT_FALSE(w.page.USBAttached);
-    EXPECT_EQ(w.page.currentDrive(), QStringLiteral("/"));
-    EXPECT_EQ(w.page.currentFolder(), dvtest::documents() + QStringLiteral("/DezozadidUrudad/WIND_SPD"));
-    EXPECT_TRUE(w.page.fileMask().isEmpty()) << "the page-change handler did not run";
+    const QString excavator = dvtest::documents() + QStringLiteral("/VidedorovIzarir/EXCAVATOR");
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "folder present" : "folder missing");
+        QDir(dvtest::documents()).removeRecursively();
+        if (present)
+            dvtest::writeFile(excavator + QStringLiteral("/EXLOG0001_1.exs"), "x");
+        w.page.LoadFilefromDirectory1->trigger();
+        EXPECT_EQ(w.tabShown(), 1);
+        EXPECT_FALSE(w.page.USBAttached);
+        EXPECT_EQ(w.page.currentDrive(), QStringLiteral("/"));
+        EXPECT_EQ(w.page.currentFolder(), excavator);
+        EXPECT_TRUE(QFileInfo(excavator).isDir());
+        EXPECT_EQ(w.page.FolderLBL->text(), QDir::toNativeSeparators(excavator));
+        EXPECT_EQ(w.names(), present ? QStringList{QStringLiteral("EXLOG0001_1.exs")} : QStringList{});
+        EXPECT_TRUE(w.page.fileMask().isEmpty()) << "the page-change handler did not run";
+    }
+    EXPECT_EQ(page.count(), 2);
+}
+
+TEST_F(LogFileListPageTest, ThePageNamesTheFolderItLists)
+{
+    const QString root = stick(QStringLiteral("STICK"), true);
+    w.volumes.plug(root);
+    w.page.Usb(root, QString(), true);
+    EXPECT_EQ(w.page.FolderLBL->text(), QDir::toNativeSeparators(root + QStringLiteral("/EXCAVATOR")));
+    w.page.setFolder(root);
+    EXPECT_EQ(w.page.FolderLBL->text(), QDir::toNativeSeparators(root));
 }
 
 TEST_F(LogFileListPageTest, CopyFirmwareChecksTheFileSystemAndReportsTheCopy)

@@ -182,6 +182,32 @@ TEST(MainFormPages, SelectingATabSwitchesTheHeaderGroup)
     EXPECT_TRUE(errorLogLines().isEmpty()) << errorLogLines().join('\n').toStdString();
 }
 
+TEST(MainFormPages, RemovingTheStickWhileItsPageIsShownGoesToTheViewerWithItsHeader)
+{
+    const QString stick = dvtest::home() + "/stick";
+    Start s(Start::WithDatabase, Start::WithProductFolder, {usbStick(stick)});
+    s.show();
+    TMainFrm &w = *s.window;
+    clickTab(w, w.LogFileListSHT);
+    ASSERT_TRUE(w.LogFileGB->isVisible());
+
+    w.LogFiles->Usb(stick, QString(), false);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(w.PageCtrl->currentWidget(), w.DBViewerSHT);
+    EXPECT_FALSE(w.PageCtrl->isTabVisible(w.PageCtrl->indexOf(w.LogFileListSHT)));
+    EXPECT_TRUE(w.DownloadGB->isVisible());
+    EXPECT_FALSE(w.LogFileGB->isVisible());
+
+    // On another page the removal leaves the page (and its header) alone.
+    w.LogFiles->Usb(stick, QString(), true);
+    clickTab(w, w.UnitRegisterSHT);
+    w.LogFiles->Usb(stick, QString(), false);
+    EXPECT_EQ(w.PageCtrl->currentWidget(), w.UnitRegisterSHT);
+    EXPECT_FALSE(w.DownloadGB->isVisible());
+    EXPECT_FALSE(w.LogFileGB->isVisible());
+}
+
 TEST(MainFormPages, MakingAPageActiveFromCodeRunsNoPageChange)
 {
     Start s;
