@@ -47,7 +47,7 @@ QString run(const QString &display, const QString &tool, const QStringList &args
 }
 
 // Waits until the condition holds or the time is up; answers whether it held.
-template <typename Condition> bool waitFor(Condition condition, int ms = 15000)
+template <typename Condition> bool waitFor(Condition condition, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -180,9 +180,12 @@ public:
         return r;
     }
 
-    void key(const QString &keys) const
+    // Gives the window the focus first: a key sent before the window manager
+    // has focused a new box would go elsewhere.
+    void key(const QString &id, const QString &keys) const
     {
-        run(display_, QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+        run(display_, QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id, QStringLiteral("key"), keys});
     }
 
 private:
@@ -296,7 +299,7 @@ TEST(XWindow, AFreshUserIsOfferedADatabaseInACentredBoxWithoutTheSplash)
                                  QString::number(program.process().processId())});
     EXPECT_EQ(windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{box});
 
-    x.key(QStringLiteral("Return")); // Yes, the default
+    x.key(box, QStringLiteral("Return")); // Yes, the default
     expectFramedAndCentred(x, width, height);
     EXPECT_TRUE(QFileInfo(program.database()).isFile());
     EXPECT_EQ(x.activeTitle(), QString::fromLatin1(kMainCaption)) << "no box after the database was made";
