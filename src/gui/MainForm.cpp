@@ -365,9 +365,12 @@ void TMainFrm::fitToWorkArea()
     fitted_ = true;
     const int frameHeight = work.height() - 5;
     const int frameWidth = kClientWidth + frame.left() + frame.right();
-    setFixedSize(kClientWidth, frameHeight - frame.top() - frame.bottom());
-    // move() places the frame of a top-level window.
-    move(work.left() + (work.width() - frameWidth) / 2, work.top() + (work.height() - frameHeight) / 2);
+    const QSize client(kClientWidth, frameHeight - frame.top() - frame.bottom());
+    const QPoint framePos(work.left() + (work.width() - frameWidth) / 2, work.top() + (work.height() - frameHeight) / 2);
+    setFixedSize(client);
+    // The client's own place, from the margins just read: move() would use the
+    // widget's copy of the frame, which can lag behind the window manager's.
+    setGeometry(QRect(framePos + QPoint(frame.left(), frame.top()), client));
 }
 
 void TMainFrm::refitWhenFramed()
