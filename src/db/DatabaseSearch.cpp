@@ -64,8 +64,10 @@ bool DatabaseSearch::offerNewDatabase(const QString &name)
     if (answer != mbYes)
         return false;
     try {
-        if (!QDir().mkpath(folder))
-            throw EInOutError(QStringLiteral("Cannot create folder ") + folder);
+        // The working folders the set-up makes beside it, so the first import can back up its files.
+        for (const QString &f : {folder, backupFolderIn(myDocuments_), localLogFolderIn(myDocuments_)})
+            if (!QDir().mkpath(f))
+                throw EInOutError(QStringLiteral("Cannot create folder ") + f);
         createDatabase(path);
     } catch (const Error &e) {
         prompter_.show(MsgKind::Error, QStringLiteral("Could not create the database :- ") + e.message());

@@ -122,6 +122,8 @@ TEST_F(Search, FileNowhereAndYesMakesTheFoldersAndAnEmptyDatabaseThatOpensWithou
     EXPECT_EQ(run(), DatabaseSearch::Outcome::Created);
     EXPECT_EQ(s.prompter.texts(), QStringList{newDatabaseQuestion(docsFolder + name)});
     EXPECT_EQ(s.info.text(ivDATABASEPATH) + sep, docsFolder);
+    for (const char *sub : {"__backup", "EXCAVATOR"})
+        EXPECT_TRUE(QFileInfo(docsFolder + QLatin1String(sub)).isDir()) << sub;
 
     s.prompter.clear();
     TdmDataBase dm(s.info, s.prompter);
