@@ -1,8 +1,10 @@
 #include "core/UserFolder.h"
+#include "gui/ConnectionFailed.h"
 #include "gui/GuardedConnect.h"
 #include "gui/LogFileListPage.h"
 
 #include "core/Errors.h"
+#include "db/L3Data.h"
 #include "import/ImportState.h"
 #include "import/LogReader.h"
 #include "import/ReadLogFile.h"
@@ -568,6 +570,13 @@ void LogFileListPage::ReadLogFileBTNClick()
         QListWidgetItem *item = CheckFileListBox->item(i);
         if (item->checkState() == Qt::Checked)
             paths.append(QDir(d->folder).filePath(item->text()));
+    }
+
+    // Nothing can be stored: say why now, rather than end the command silently.
+    if (!paths.isEmpty() && !d->db.connected()) {
+        leaveBusy();
+        d->prompter.show(dv::MsgKind::Warning, connectionFailedText(d->info));
+        return;
     }
 
     qint64 expectedRecords = 0;

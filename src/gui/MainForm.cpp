@@ -1,11 +1,11 @@
 #include "core/UserFolder.h"
 #include "gui/MainForm.h"
 
+#include "gui/ConnectionFailed.h"
 #include "gui/GuardedConnect.h"
 #include "gui/MainFormTexts.h"
 #include "gui/ShutDown.h"
 #include "core/Errors.h"
-#include "db/DatabaseDiagnosis.h"
 #include "db/DatabaseSearch.h"
 #include "settings/L3Registry.h"
 #include "db/L3Data.h"
@@ -319,27 +319,13 @@ void TMainFrm::FormShow()
             AddAllFields(db_.L3EquipmentTbl);
         }
     } else {
-        prompter_.show(dv::MsgKind::Warning,
-                       QStringLiteral("Connection to DataBase Failed\n") + connectionProblem(failure));
+        prompter_.show(dv::MsgKind::Warning, connectionFailedText(info_, failure));
     }
 
     // 10.
     if (db_.connected())
         db_.L3DownLoadTbl.last();
     Viewer->DBGridDataSetRGClick();
-}
-
-QString TMainFrm::connectionProblem(const QString &failure)
-{
-    QString why;
-    try {
-        why = dv::databaseProblem(info_.text(ivDATABASEPATH) + QDir::separator() + info_.text(ivDATABASENAME));
-    } catch (const dv::Error &e) {
-        why = QStringLiteral("A database setting cannot be read: ") + e.message() + QLatin1Char('.');
-    }
-    if (why.isEmpty())
-        why = failure.isEmpty() ? QStringLiteral("The database could not be opened.") : failure + QLatin1Char('.');
-    return why + QStringLiteral(" Choose a database with DataBase \u2192 Load Database File.");
 }
 
 void TMainFrm::AddAllFields(dv::Dataset &dataset)

@@ -185,8 +185,6 @@ private:
     // Fits again when the window manager's frame differs from the one fitted.
     void refitWhenFramed();
     void AddAllFields(dv::Dataset &dataset);
-    // One line on why the database is not connected and what to do about it.
-    QString connectionProblem(const QString &failure);
     bool AllFieldsFound() const { return true; }
 
     tInfo &info_;

@@ -93,6 +93,27 @@ TEST_F(ReadLogFileButtonTest, ProgressShowsFileKOfNAndTheRecordsReadWhileReading
     EXPECT_FALSE(w.page.ReadProgressLBL->isVisibleTo(&w.page));
 }
 
+TEST_F(ReadLogFileButtonTest, WithoutADatabaseTheReadSaysWhyAndLeavesTheFiles)
+{
+    w.db.db.L3ADOConnection.close();
+    dvtest::writeFile(w.db.path, "not a database");
+    w.db.info.SetVariable(ivDATABASEPATH, QFileInfo(w.db.path).absolutePath());
+    w.db.info.SetVariable(ivDATABASENAME, QFileInfo(w.db.path).fileName());
+    w.tick({QStringLiteral("EX0010457A01.exs")});
+    w.db.prompter.clear();
+
+    EXPECT_NO_THROW(w.page.ReadLogFileBTNClick());
+
+    ASSERT_EQ(w.db.prompter.shown().size(), 1);
+    const dv::Prompt &p = w.db.prompter.shown().first();
+    EXPECT_EQ(p.kind, dv::MsgKind::Warning);
+    EXPECT_TRUE(p.text.startsWith(QStringLiteral("Connection to DataBase Failed\n"))) << p.text.toStdString();
+    EXPECT_TRUE(p.text.contains(QStringLiteral("is not a database."))) << p.text.toStdString();
+    EXPECT_EQ(w.names().size(), 3);
+    EXPECT_TRUE(w.page.LogFileGB->ReadLogFileBTN->isEnabled());
+    EXPECT_FALSE(w.page.ReadProgressBar->isVisibleTo(&w.page));
+}
+
 TEST_F(ReadLogFileButtonTest, NothingTickedReturnsToIdleAndWithAStickTheTabStays)
 {
     w.page.startDetector();
