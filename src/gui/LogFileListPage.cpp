@@ -129,13 +129,19 @@ public:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
-    void finish()
+    // Shows what a throttled report held back, so a box never opens over a stale count.
+    void flush()
     {
-        page_.CheckFileListBox->clearSelection();
         showProgress();
         if (pending_)
             numEvents_(QString::number(last_));
         pending_ = false;
+    }
+
+    void finish()
+    {
+        page_.CheckFileListBox->clearSelection();
+        flush();
     }
 
 private:
@@ -158,6 +164,22 @@ private:
     qint64 records_ = 0;
     quint16 last_ = 0;
     bool pending_ = false;
+};
+
+// Brings the progress up to date before each box of the import.
+class FlushingPrompter : public Prompter {
+public:
+    FlushingPrompter(Prompter &inner, PageImportObserver &observer) : inner_(inner), observer_(observer) {}
+    using Prompter::ask;
+    MsgButton ask(const Prompt &prompt) override
+    {
+        observer_.flush();
+        return inner_.ask(prompt);
+    }
+
+private:
+    Prompter &inner_;
+    PageImportObserver &observer_;
 };
 
 } // namespace
@@ -585,7 +607,8 @@ void LogFileListPage::ReadLogFileBTNClick()
     PageImportObserver observer(*this, [this](const QString &t) { Q_EMIT numEventsChanged(t); },
                                 int(paths.size()), expectedRecords);
     try {
-        ReadLogFileCommand command(d->db, d->info, d->prompter, d->state);
+        FlushingPrompter prompter(d->prompter, observer);
+        ReadLogFileCommand command(d->db, d->info, prompter, d->state);
         command.run(paths, &observer);
     } catch (...) {
         observer.finish();

@@ -81,8 +81,17 @@ TEST_F(ReadLogFileButtonTest, ProgressShowsFileKOfNAndTheRecordsReadWhileReading
     });
     EXPECT_FALSE(w.page.ReadProgressBar->isVisibleTo(&w.page));
     w.tick({QStringLiteral("EX0010457A01.exs"), QStringLiteral("EX0020999A02.exs")});
+    QStringList atBoxes; // what the page shows while each file's summary box is open
+    w.db.prompter.onAsk([&](const dv::Prompt &p) {
+        atBoxes << p.text + QStringLiteral(" | ") + w.page.ReadProgressLBL->text();
+    });
 
     w.page.ReadLogFileBTNClick();
+
+    EXPECT_EQ(atBoxes, (QStringList{
+                           QStringLiteral("3 Records were read into Database | File 1 of 2: EX0010457A01.exs    3 records read"),
+                           QStringLiteral("2 Records were read into Database | File 2 of 2: EX0020999A02.exs    5 records read"),
+                       }));
 
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last().label, QStringLiteral("File 2 of 2: EX0020999A02.exs    5 records read"));

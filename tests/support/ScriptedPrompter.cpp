@@ -7,6 +7,8 @@ namespace dv {
 MsgButton ScriptedPrompter::ask(const Prompt &prompt)
 {
     shown_.append(prompt);
+    if (onAsk_)
+        onAsk_(prompt);
     if (!script_.isEmpty())
         return script_.takeFirst();
     return prompt.defaultButton;
