@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,8 @@ TEST(CliHelp, ManualPageFormatsWithoutWarnings)
     if (man.isEmpty())
         GTEST_SKIP() << "man is not installed";
     const Outcome page = cli({QStringLiteral("--man")});
-    const QString file = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/dorvanel-cli.1");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dorvanel-cli.1"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(page.out.toUtf8());
