@@ -5,13 +5,35 @@ namespace dv {
 const std::vector<CliCommand> &cliCommands()
 {
     static const std::vector<CliCommand> commands{
-        {"create-db", "PATH", "Create an empty database file (refuses an existing file).", &runCreateDb},
+        {"create-db", "PATH", "Create an empty database file (refuses an existing file).", &runCreateDb,
+         {},
+         {{0, "the database was created"},
+          {1, "the file already exists or cannot be written"},
+          {2, "usage error"}}},
         {"import", "[--db PATH] [--keep] [--suppress-warnings] FILE...",
-         "Read log files into the database, one download per file.", &runImport},
+         "Read log files into the database, one download per file.", &runImport,
+         {{"--db PATH", "the database file to import into; default: the one the settings name"},
+          {"--keep", "leave every file where it is, even when the settings say to back it up or delete it"},
+          {"--suppress-warnings", "do not report damaged records one by one (the Suppress Warnings setting, for this run only)"}},
+         {{0, "every file was read clean"},
+          {1, "a file reported a problem, or an error ended the run"},
+          {2, "usage error, or the database cannot be opened"}}},
         {"decode-record", "[--crane-type NAME] WORD...",
-         "Decode one display-unit record as the event writer would store it.", &runDecodeRecord},
+         "Decode one display-unit record as the event writer would store it.", &runDecodeRecord,
+         {{"--crane-type NAME", "the machine type whose event texts apply, by name (such as HydLC) or ordinal "
+                                "0 to 255; default HydPT"}},
+         {{0, "the record decodes to an event that would be stored"},
+          {1, "the record's date is invalid, so it would not be stored"},
+          {2, "usage error: an unknown option or machine type, a word that is not a number, or more than "
+              "eight words"}}},
         {"clear", "--from yyyy/MM/dd --to yyyy/MM/dd [--db PATH]",
-         "Delete the events of a date range, then the downloads left without events.", &runClear},
+         "Delete the events of a date range, then the downloads left without events.", &runClear,
+         {{"--from yyyy/MM/dd", "the first day whose events are deleted"},
+          {"--to yyyy/MM/dd", "the last day whose events are deleted (both days included)"},
+          {"--db PATH", "the database file to clear; default: the one the settings name"}},
+         {{0, "the records of the range were deleted (or there were none)"},
+          {1, "a delete failed, or an error ended the run"},
+          {2, "usage error, or the database cannot be opened"}}},
     };
     return commands;
 }

@@ -6,15 +6,31 @@
 
 namespace dv {
 
+// One option of a verb: how it is written ("--db PATH") and what it does.
+struct CliOption {
+    const char *spelling;
+    const char *description;
+};
+
+// One exit status of a verb and when it is returned.
+struct CliExit {
+    int status;
+    const char *meaning;
+};
+
 // One verb of dorvanel-cli: its name, its synopsis (the arguments after the
-// name), one line saying what it does, and its entry point, which takes the
-// arguments after the name and returns the process exit status. The usage
-// text, --help and the manual page are all made from this table.
+// name), one line saying what it does, its entry point (takes the arguments
+// after the name, returns the process exit status), then its options and
+// exit statuses. The usage text, --help, the manual page and the shell
+// completion are all made from this table; options and exits may be left
+// out of an entry, but then the manual page cannot tell them.
 struct CliCommand {
     const char *name;
     const char *synopsis;
     const char *summary;
     int (*run)(const QStringList &args);
+    std::vector<CliOption> options{};
+    std::vector<CliExit> exits{};
 };
 
 // Every verb, in the order --help lists them.

@@ -1,11 +1,13 @@
 // dorvanel-cli: the program's database work without windows, for set-up,
 // scheduled and bulk imports.
 #include "cli/CliCommands.h"
+#include "cli/CliTexts.h"
+#include "core/ProgramInfo.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -16,7 +18,14 @@ int usage()
         std::fprintf(stderr, "%-6s dorvanel-cli %s %s\n", lead, c.name, c.synopsis);
         lead = "";
     }
+    std::fputs("       dorvanel-cli [COMMAND] --help | --version\n", stderr);
     return 2;
+}
+
+int print(const std::string &text)
+{
+    std::fputs(text.c_str(), stdout);
+    return 0;
 }
 
 } // namespace
@@ -29,8 +38,24 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
-    for (const dv::CliCommand &c : dv::cliCommands())
-        if (command == QLatin1String(c.name))
+    if (args.isEmpty()) {
+        // --man and --bash-completion make the installed manual page and
+        // completion script at build time.
+        if (command == QLatin1String("--help"))
+            return print(dv::cliHelp());
+        if (command == QLatin1String("--version"))
+            return print(dv::versionLine("dorvanel-cli"));
+        if (command == QLatin1String("--man"))
+            return print(dv::cliManPage());
+        if (command == QLatin1String("--bash-completion"))
+            return print(dv::cliBashCompletion());
+    }
+    for (const dv::CliCommand &c : dv::cliCommands()) {
+        if (command == QLatin1String(c.name)) {
+            if (args == QStringList{QStringLiteral("--help")})
+                return print(dv::cliCommandHelp(c));
             return c.run(args);
+        }
+    }
     return usage();
 }

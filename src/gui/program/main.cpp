@@ -4,6 +4,7 @@
 #include "gui/Application.h"
 #include "platform/ApplicationSignals.h"
 #include "core/ErrorLog.h"
+#include "core/ProgramInfo.h"
 #include "gui/EntrySequence.h"
 #include "gui/MainForm.h"
 #include "gui/MainFormTexts.h"
@@ -28,6 +29,13 @@ using namespace dv;
 
 int main(int argc, char **argv)
 {
+    // --version and --help are answered before the application object
+    // exists, so they need no display.
+    if (const auto info = dv::programInfoOption({argv + 1, argv + argc})) {
+        std::fputs(info->text.c_str(), stdout);
+        return info->status;
+    }
+
     Application app(argc, argv);
     dv::FileRegistryStore registry;
     dv::MessageBoxPrompter prompter;
