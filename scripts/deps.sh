@@ -1,7 +1,8 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages the
 # build needs when any is missing.
 DORVANEL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
-  libhidapi-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick)
+  libhidapi-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick
+  fonts-liberation poppler-utils)
 
 dorvanel_install_deps() {
   local missing=()

@@ -12,6 +12,8 @@ const std::vector<CliCommand> &cliCommands()
          "Decode one display-unit record as the event writer would store it.", &runDecodeRecord},
         {"clear", "--from yyyy/MM/dd --to yyyy/MM/dd [--db PATH]",
          "Delete the events of a date range, then the downloads left without events.", &runClear},
+        {"report", "[--db PATH] (--download N | --all) [--from yyyy/MM/dd --to yyyy/MM/dd] --pdf OUT.pdf [--template-dir DIR]",
+         "Write the event report of one download or of all registered units to a PDF.", &runReport},
     };
     return commands;
 }

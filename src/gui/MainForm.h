@@ -34,6 +34,7 @@ class LogFileListPage;
 class SettingsPage;
 class TdmDataBase;
 class TfShutDown;
+class TReportSelectEX;
 class tInfo;
 class Dataset;
 class HidDevice;
@@ -68,6 +69,8 @@ public:
     // The clear-records and serial number forms (made by the entry sequence
     // after the data module): the menu command and the register's Insert show them.
     void setForms(TClearRecrds *clearRecords, TSerialNumberFRM *serialNumber);
+    // The report selection form the Print button opens (made by the entry sequence).
+    void setReportSelect(TReportSelectEX *form) { ReportSelectEX = form; }
 
     // The user's Documents folder without a trailing separator; throws
     // EGeneralError "Could not find MyDocuments folder location." when there is none.
@@ -190,6 +193,7 @@ private:
     std::unique_ptr<QtLinkTimer> clrLogTimer_, queryTimer_, connectTimer_, replyTimer_;
     bool usbLinkEnabled_ = false;
     TClearRecrds *ClearRecrds_ = nullptr;
+    TReportSelectEX *ReportSelectEX = nullptr;
     QLabel *StatusPanels[5] = {};
     bool shown_ = false;
     int pageFromCode_ = 0; // > 0 while code changes the page control
