@@ -200,7 +200,7 @@ Q_SIGNALS:
     void EventDSUpdateData();
 
 private:
-    std::unique_ptr<ReportCursor> reportCursor(const QString &name, const QString &jetSql, const QVariantMap &binds);
+    std::unique_ptr<ReportCursor> reportCursor(const QString &name, const QString &jetSql, const QVariantList &params);
     tInfo &info_;
     dv::Prompter &prompter_;
     // The viewer's queries: which download the event list holds, and the

@@ -4,16 +4,15 @@
 #include "db/L3Data.h"
 
 #include "core/Errors.h"
-#include "db/JetSql.h"
+#include "db/SqlDialect.h"
 #include "db/ReportQueries.h"
 
 namespace dv {
 
-QString dateRangeTest(const QString &column, const ReportDateRange &range, QVariantMap &binds)
+QString dateRangeTest(const QString &column, const ReportDateRange &range, QVariantList &params)
 {
-    binds.insert(QStringLiteral(":FromDay"), range.from.toString(QStringLiteral("yyyy-MM-dd")));
-    binds.insert(QStringLiteral(":ToDayAfter"), range.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
-    return column + QStringLiteral(" >= :FromDay AND ") + column + QStringLiteral(" < :ToDayAfter");
+    params << range.from.toString(QStringLiteral("yyyy-MM-dd")) << range.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    return column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?");
 }
 
 namespace {
@@ -25,18 +24,18 @@ const QString kEventColumns = QStringLiteral(
 } // namespace
 
 std::unique_ptr<ReportCursor> TdmDataBase::reportCursor(const QString &name, const QString &jetSql,
-                                                        const QVariantMap &binds)
+                                                        const QVariantList &params)
 {
     if (!connected())
         throw EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
-    return std::make_unique<ReportCursor>(L3ADOConnection.db(), name, JetSql::toSqlite(jetSql), binds);
+    const SqlDialect &dialect = L3ADOConnection.dialect();
+    return std::make_unique<ReportCursor>(L3ADOConnection.db(), dialect, name, dialect.fromJet(jetSql), params);
 }
 
 std::unique_ptr<ReportCursor> TdmDataBase::ReportDownloadQuery(int downLoad)
 {
     return reportCursor(QStringLiteral("L3DownLoadEventQuery"),
-                        QStringLiteral("select * from DownLoadReqTable where DownLoad = :DownLoad"),
-                        {{QStringLiteral(":DownLoad"), downLoad}});
+                        QStringLiteral("select * from DownLoadReqTable where DownLoad = ?"), {downLoad});
 }
 
 std::unique_ptr<ReportCursor> TdmDataBase::ReportAllDownloadsQuery()
@@ -48,30 +47,29 @@ std::unique_ptr<ReportCursor> TdmDataBase::ReportAllDownloadsQuery()
 std::unique_ptr<ReportCursor> TdmDataBase::ReportEquipmentQuery(const QString &serialNumber)
 {
     return reportCursor(QStringLiteral("L3EquipmentQuery"),
-                        QStringLiteral("select * from EquipmentTable where SerialNumber = :SerialNumber"),
-                        {{QStringLiteral(":SerialNumber"), serialNumber}});
+                        QStringLiteral("select * from EquipmentTable where SerialNumber = ?"), {serialNumber});
 }
 
 std::unique_ptr<ReportCursor> TdmDataBase::ReportEventsByDownload(int downLoad, const ReportDateRange &range)
 {
-    QVariantMap binds{{QStringLiteral(":DownLoad"), downLoad}};
-    QString where = QStringLiteral(" where EventTable.DownLoad = :DownLoad");
+    QVariantList params{downLoad};
+    QString where = QStringLiteral(" where EventTable.DownLoad = ?");
     if (!range.all)
-        where += QStringLiteral(" and ") + dateRangeTest(QStringLiteral("EventTable.DateTime"), range, binds);
+        where += QStringLiteral(" and ") + dateRangeTest(QStringLiteral("EventTable.DateTime"), range, params);
     return reportCursor(QStringLiteral("L3EventQuery"),
                         kEventColumns
                             + QStringLiteral(" FROM DownLoadReqTable INNER JOIN EventTable"
                                              " ON DownLoadReqTable.DownLoad = EventTable.DownLoad")
                             + where + QStringLiteral(" ORDER BY DownLoadReqTable.DownLoad, EventTable.DateTime"),
-                        binds);
+                        params);
 }
 
 std::unique_ptr<ReportCursor> TdmDataBase::ReportEventsAllData(const ReportDateRange &range)
 {
-    QVariantMap binds;
+    QVariantList params;
     QString where;
     if (!range.all)
-        where = QStringLiteral(" WHERE ") + dateRangeTest(QStringLiteral("EventTable.DateTime"), range, binds);
+        where = QStringLiteral(" WHERE ") + dateRangeTest(QStringLiteral("EventTable.DateTime"), range, params);
     return reportCursor(
         QStringLiteral("L3EventQuery"),
         kEventColumns
@@ -81,7 +79,7 @@ std::unique_ptr<ReportCursor> TdmDataBase::ReportEventsAllData(const ReportDateR
             + where
             + QStringLiteral(" ORDER BY DownloadReqTable.CraneID, DownLoadReqTable.DownLoad,"
                              " EquipmentTable.Description, EventTable.DateTime"),
-        binds);
+        params);
 }
 
 std::unique_ptr<ReportCursor> TdmDataBase::ReportDownloadTable()

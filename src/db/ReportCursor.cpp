@@ -1,73 +1,70 @@
 #include "db/ReportCursor.h"
 
-#include "core/Errors.h"
 #include "db/SqlValues.h"
-
-#include <QSqlError>
-#include <QSqlRecord>
 
 namespace dv {
 
-ReportCursor::ReportCursor(QSqlDatabase db, QString name, QString sql, QVariantMap binds)
-    : db_(std::move(db)), name_(std::move(name)), sql_(std::move(sql)), binds_(std::move(binds))
+namespace {
+
+// Batches of this many rows keep the walk's memory flat and small.
+constexpr int kBatch = 500;
+
+bool isDateColumn(const QString &name)
+{
+    return name.compare(QLatin1String("DateTime"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("FromDate"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("ToDate"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+ReportCursor::ReportCursor(QSqlDatabase db, const SqlDialect &dialect, QString name, QString sql, QVariantList params)
+    : db_(std::move(db)), dialect_(dialect), name_(std::move(name)), sql_(std::move(sql)), params_(std::move(params))
 {
 }
 
-void ReportCursor::exec()
+ReportCursor::~ReportCursor() = default;
+
+void ReportCursor::fetch()
 {
-    query_ = QSqlQuery(db_);
-    query_.setForwardOnly(true);
-    if (!query_.prepare(sql_))
-        throw EDatabaseError(name_ + QStringLiteral(": ") + query_.lastError().text());
-    for (auto it = binds_.cbegin(); it != binds_.cend(); ++it)
-        query_.bindValue(it.key(), sqlvalues::toDb(it.value()));
-    if (!query_.exec())
-        throw EDatabaseError(name_ + QStringLiteral(": ") + query_.lastError().text());
-    fields_.clear();
-    const QSqlRecord rec = query_.record();
-    for (int i = 0; i < rec.count(); ++i)
-        fields_ << rec.fieldName(i);
-    ran_ = true;
+    row_ = 0;
+    eof_ = !cursor_->next() || cursor_->rows().rowCount() == 0;
 }
 
 void ReportCursor::first()
 {
-    exec();
-    eof_ = !query_.next();
+    cursor_.reset(); // ends the previous run before the next starts
+    cursor_ = std::make_unique<ForwardCursor>(db_, dialect_, sql_, QStringList{}, params_, kBatch);
+    dateColumns_.clear();
+    for (const QString &c : cursor_->columns())
+        dateColumns_ << isDateColumn(c);
+    fetch();
 }
 
 void ReportCursor::next()
 {
-    if (!eof_)
-        eof_ = !query_.next();
+    if (eof_)
+        return;
+    if (++row_ >= cursor_->rows().rowCount())
+        fetch();
 }
 
 QStringList ReportCursor::fieldNames()
 {
-    if (!ran_)
-        exec();
-    return fields_;
-}
-
-bool ReportCursor::hasField(const QString &name)
-{
-    return fieldNames().contains(name, Qt::CaseInsensitive);
+    if (!cursor_)
+        first();
+    return cursor_->columns();
 }
 
 QVariant ReportCursor::value(const QString &name) const
 {
-    if (eof_)
+    if (eof_ || !cursor_)
         return {};
-    // The first column of that name, as the joins name the key twice.
-    for (int i = 0; i < fields_.size(); ++i)
-        if (fields_[i].compare(name, Qt::CaseInsensitive) == 0) {
-            const QVariant v = query_.value(i);
-            return name.endsWith(QLatin1String("Date"), Qt::CaseInsensitive)
-                    || name.compare(QLatin1String("DateTime"), Qt::CaseInsensitive) == 0
-                ? sqlvalues::fromDbDateTime(v)
-                : v;
-        }
-    return {};
+    const int c = cursor_->column(name);
+    if (c < 0)
+        return {};
+    const QVariant v = cursor_->rows().value(row_, c);
+    return dateColumns_.value(c) ? sqlvalues::fromDbDateTime(v) : v;
 }
 
 } // namespace dv

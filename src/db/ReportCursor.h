@@ -1,44 +1,50 @@
 #pragma once
 
+#include "db/ForwardCursor.h"
+
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantMap>
+#include <QVariantList>
+
+#include <memory>
 
 namespace dv {
 
-// A forward-only walk over one report query: first() runs the statement
-// (again), next() steps on. Only the current row is held, so a report of any
-// size walks in constant memory, and a second walk is simply a second run.
-// Date/time columns come back as QDateTime.
+class SqlDialect;
+
+// A report query walked row by row over the data layer's forward cursor:
+// first() runs the statement (again), next() steps on. Only one batch of rows
+// is held, so a report of any size walks in constant memory, and a second
+// walk is simply a second run. Date/time columns come back as QDateTime.
 class ReportCursor {
 public:
-    // sql is the engine's text; binds are named parameters (":name" -> value).
-    ReportCursor(QSqlDatabase db, QString name, QString sql, QVariantMap binds);
+    // sql is the engine's text with positional parameters (?) taking params.
+    ReportCursor(QSqlDatabase db, const SqlDialect &dialect, QString name, QString sql, QVariantList params);
+    ~ReportCursor();
 
     const QString &name() const { return name_; }
     const QString &sql() const { return sql_; }
-    const QVariantMap &binds() const { return binds_; }
+    const QVariantList &params() const { return params_; }
 
     void first();          // throws EDatabaseError
-    void next();
+    void next();           // throws EDatabaseError
     bool eof() const { return eof_; }
-    // Column names of the result, known once first() has run.
+    // Column names of the result.
     QStringList fieldNames();
-    bool hasField(const QString &name);
     QVariant value(const QString &name) const;
 
 private:
-    void exec();
+    void fetch();
     QSqlDatabase db_;
+    const SqlDialect &dialect_;
     QString name_;
     QString sql_;
-    QVariantMap binds_;
-    QSqlQuery query_;
-    QStringList fields_;
-    bool ran_ = false;
+    QVariantList params_;
+    std::unique_ptr<ForwardCursor> cursor_;
+    QList<bool> dateColumns_;
+    int row_ = 0;
     bool eof_ = true;
 };
 

@@ -2,7 +2,7 @@
 
 #include <QDate>
 #include <QString>
-#include <QVariantMap>
+#include <QVariantList>
 
 namespace dv {
 
@@ -17,8 +17,8 @@ struct ReportDateRange {
 // to `to`, both whole days included. Stored times are "yyyy-MM-ddTHH:mm:ss"
 // text, so the test is a half-open text range the column's index can serve
 // (column >= from day, column < the day after `to`), instead of formatting
-// every row's date. A `from` later than `to` selects nothing. The two day
-// texts are added to `binds` as :FromDay and :ToDayAfter.
-QString dateRangeTest(const QString &column, const ReportDateRange &range, QVariantMap &binds);
+// every row's date. A `from` later than `to` selects nothing. The test has two
+// positional parameters; their day texts are appended to `params`.
+QString dateRangeTest(const QString &column, const ReportDateRange &range, QVariantList &params);
 
 } // namespace dv
