@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 
 using namespace dv;
@@ -31,6 +32,7 @@ namespace {
 
 struct Result {
     double seconds = 0;
+    double cpuSeconds = 0; // the process's CPU time: steadier than wall time on a shared machine
     int pages = 0;
     long peakKb = 0;
 };
@@ -109,6 +111,7 @@ void BM_ReportToPdf(benchmark::State &state)
         resetPeakRss();
         QElapsedTimer t;
         t.start();
+        const std::clock_t cpu = std::clock();
         std::unique_ptr<PreparedReport> report = runner.run(choice);
         if (!report) {
             state.SkipWithError("no report");
@@ -116,6 +119,7 @@ void BM_ReportToPdf(benchmark::State &state)
         }
         writeReportPdf(report->report, pdf);
         r.seconds = t.nsecsElapsed() / 1e9;
+        r.cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
         r.pages = report->report.totalPages();
         r.peakKb = peakRssKb();
     }
@@ -142,12 +146,14 @@ int main(int argc, char **argv)
     if (r.count(10'000) && r.count(100'000)) {
         const Result &a = r.at(10'000);
         const Result &b = r.at(100'000);
-        std::printf("\n10,000 events: %d pages in %.2f s (%.0f pages/s), peak %.1f MB\n", a.pages, a.seconds,
-                    a.pages / a.seconds, a.peakKb / 1024.0);
-        std::printf("100,000 events: %d pages in %.2f s (%.0f pages/s), peak %.1f MB\n", b.pages, b.seconds,
-                    b.pages / b.seconds, b.peakKb / 1024.0);
-        std::printf("time ratio %.2f (linear: 10.00, %+.1f %%); memory ratio %.2f\n", b.seconds / a.seconds,
-                    (b.seconds / a.seconds / 10.0 - 1) * 100, double(b.peakKb) / double(a.peakKb));
+        for (const auto &[events, x] : r)
+            std::printf("%d events: %d pages in %.2f s wall, %.2f s CPU (%.0f pages/s wall, %.0f pages/s CPU), "
+                        "peak %.1f MB\n",
+                        events, x.pages, x.seconds, x.cpuSeconds, x.pages / x.seconds, x.pages / x.cpuSeconds,
+                        x.peakKb / 1024.0);
+        std::printf("time ratio %.2f wall, %.2f CPU (linear: 10.00; CPU %+.1f %%); memory ratio %.2f\n",
+                    b.seconds / a.seconds, b.cpuSeconds / a.cpuSeconds, (b.cpuSeconds / a.cpuSeconds / 10.0 - 1) * 100,
+                    double(b.peakKb) / double(a.peakKb));
     }
     return 0;
 }
