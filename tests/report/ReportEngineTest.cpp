@@ -147,6 +147,46 @@ TEST(ReportEngine, AStretchedRowIsKeptTogether)
     EXPECT_DOUBLE_EQ(pages[1].texts[0].rect.top(), 10.0);
 }
 
+TEST(ReportEngine, AGroupHeaderDoesNotEndAPageAlone)
+{
+    // 80 mm: group A's header and three rows take 70 mm; B's header would fit
+    // in the last 10 mm, but its first row would not.
+    TemplateFile t(smallPage(QStringLiteral(
+        "<band type=\"GroupHeader\" name=\"G\" condition=\"[D.&quot;Unit&quot;]\" height=\"10\" "
+        "keepWithData=\"true\"><text left=\"0\" top=\"0\" width=\"80\" height=\"10\">Unit [D.\"Unit\"]</text></band>"
+        "<band type=\"MasterData\" dataset=\"D\" height=\"20\">"
+        "<text left=\"0\" top=\"0\" width=\"80\" height=\"20\">[D.\"Unit\"]</text></band>")));
+    RowsDataset d({QStringLiteral("Unit")}, {{QStringLiteral("A")}, {QStringLiteral("A")}, {QStringLiteral("A")},
+                                             {QStringLiteral("B")}});
+    Report report;
+    report.loadFromFile(t.path);
+    report.setDataset(QStringLiteral("D"), &d);
+    const QList<PreparedPage> pages = pagesOf(report);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(textsOf(pages[0]).last(), QStringLiteral("A"));
+    EXPECT_EQ(textsOf(pages[1]), (QStringList{QStringLiteral("Unit B"), QStringLiteral("B")}));
+}
+
+TEST(ReportEngine, RowsFillOneColumnThenTheNext)
+{
+    // Two columns of 40 mm; 80 mm high: four rows of 20 mm a column.
+    TemplateFile t(QStringLiteral(
+        "<report><page size=\"custom\" width=\"100\" height=\"100\" left=\"10\" top=\"10\" right=\"10\" "
+        "bottom=\"10\" columns=\"2\"/><band type=\"MasterData\" dataset=\"D\" height=\"20\">"
+        "<text left=\"0\" top=\"0\" width=\"40\" height=\"20\">[D.\"N\"]</text></band></report>"));
+    RowsDataset d = numbered(9);
+    Report report;
+    report.loadFromFile(t.path);
+    report.setDataset(QStringLiteral("D"), &d);
+    const QList<PreparedPage> pages = pagesOf(report);
+    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(pages[0].texts.size(), 8);
+    EXPECT_EQ(pages[0].texts[3].rect.topLeft(), QPointF(10, 70));
+    EXPECT_EQ(pages[0].texts[4].text, QStringLiteral("5"));
+    EXPECT_EQ(pages[0].texts[4].rect.topLeft(), QPointF(50, 10));
+    EXPECT_EQ(textsOf(pages[1]), QStringList{QStringLiteral("9")});
+}
+
 TEST(ReportEngine, GroupFootersAndTheSummaryAddUpTheirRows)
 {
     TemplateFile t(smallPage(QStringLiteral(
