@@ -34,6 +34,18 @@ const std::vector<CliCommand> &cliCommands()
          {{0, "the records of the range were deleted (or there were none)"},
           {1, "a delete failed, or an error ended the run"},
           {2, "usage error, or the database cannot be opened"}}},
+        {"report", "[--db PATH] (--download N | --all) [--from yyyy/MM/dd --to yyyy/MM/dd] --pdf OUT.pdf [--template-dir DIR]",
+         "Write the event report of one download or of all registered units to a PDF.", &runReport,
+         {{"--db PATH", "the database file to report from; default: the one the settings name"},
+          {"--download N", "the events of download N"},
+          {"--all", "the events of every download of every registered unit"},
+          {"--from yyyy/MM/dd", "with --to: only events of these days (both included)"},
+          {"--to yyyy/MM/dd", "the last day of the range"},
+          {"--pdf OUT.pdf", "the PDF to write; written beside it first, so a failure never leaves half a file"},
+          {"--template-dir DIR", "where the report templates are; default: beside the program, then its share folder"}},
+         {{0, "the report was written"},
+          {1, "nothing to print, or a template is missing or broken, or the file cannot be written"},
+          {2, "usage error, or the database cannot be opened"}}},
     };
     return commands;
 }

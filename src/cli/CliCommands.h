@@ -40,5 +40,7 @@ int runCreateDb(const QStringList &args);
 int runImport(const QStringList &args);
 int runDecodeRecord(const QStringList &args);
 int runClear(const QStringList &args);
+// Needs a QGuiApplication (fonts); main makes one for this verb.
+int runReport(const QStringList &args);
 
 } // namespace dv

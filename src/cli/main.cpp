@@ -5,6 +5,7 @@
 #include "core/ProgramInfo.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <string>
@@ -32,6 +33,16 @@ int print(const std::string &text)
 
 int main(int argc, char **argv)
 {
+    // Reports lay out text, which needs the fonts of a GUI application; with
+    // no display the offscreen platform serves.
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Dorvanel"));
+        return dv::runReport(QCoreApplication::arguments().mid(2));
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Dorvanel"));
     QStringList args = QCoreApplication::arguments().mid(1);

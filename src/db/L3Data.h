@@ -4,6 +4,7 @@
 #include "db/CraneType.h"
 #include "db/UsbRecord.h"
 #include "db/UsbWriteResult.h"
+#include "db/ReportCursor.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -22,6 +23,14 @@ class EventInserter;
 class SqlDialect;
 class EventBulkInsert;
 class SpaceReclaimer;
+
+struct ReportDateRange;
+
+// A download row as the all-data report names it.
+struct ReportDownloadRow {
+    int DownLoad = 0;
+    QString CraneID;
+};
 
 // One event row as the import writes it.
 struct EventRow {
@@ -170,12 +179,28 @@ public:
     // between operations, or (now = true) at once.
     void ReclaimFreeSpace(bool now = false);
     dv::SpaceReclaimer &Reclaimer();
+    // Report queries (L3DataReport.cpp): forward cursors for the report
+    // engine's datasets. Throw EDatabaseError when the database is closed.
+    std::unique_ptr<ReportCursor> ReportDownloadQuery(int downLoad);      // one DownloadReqTable row
+    std::unique_ptr<ReportCursor> ReportAllDownloadsQuery();              // every DownloadReqTable row
+    std::unique_ptr<ReportCursor> ReportEquipmentQuery(const QString &serialNumber);
+    std::unique_ptr<ReportCursor> ReportEventsByDownload(int downLoad, const ReportDateRange &range);
+    // Events of registered units only, by unit, download and time.
+    std::unique_ptr<ReportCursor> ReportEventsAllData(const ReportDateRange &range);
+    std::unique_ptr<ReportCursor> ReportDownloadTable(); // DownLoad, CraneID, DateTime
+    std::unique_ptr<ReportCursor> ReportEventTable();
+    // The report form's unit lookup: runs L3EquipmentQuery for one serial
+    // number and answers the unit's Description (empty when not registered).
+    QString ReportUnitLookup(const QString &serialNumber);
+    // Downloads whose CraneID is no SerialNumber of the register, in table order.
+    QList<ReportDownloadRow> UnregisteredDownloads();
 
 Q_SIGNALS:
     // A row of L3EventTbl was posted (through the table or the inserter).
     void EventDSUpdateData();
 
 private:
+    std::unique_ptr<ReportCursor> reportCursor(const QString &name, const QString &jetSql, const QVariantList &params);
     tInfo &info_;
     dv::Prompter &prompter_;
     // The viewer's queries: which download the event list holds, and the

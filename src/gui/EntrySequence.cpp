@@ -41,7 +41,9 @@ bool EntrySequence::create()
     ClearRecrds = std::make_unique<TClearRecrds>(dmDataBase, prompter_, MainFrm.get());
     SerialNumberFRM = std::make_unique<TSerialNumberFRM>(MainFrm.get());
     MainFrm->setForms(ClearRecrds.get(), SerialNumberFRM.get());
-    ReportSelectEX = std::make_unique<TReportSelectEX>(MainFrm.get());
+    ReportSelectEX = std::make_unique<TReportSelectEX>(dmDataBase, prompter_, QCoreApplication::applicationDirPath(),
+                                                       MainFrm.get());
+    MainFrm->setReportSelect(ReportSelectEX.get());
     return created;
 }
 

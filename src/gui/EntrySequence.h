@@ -5,8 +5,8 @@
 #include "gui/ClearRecords.h"
 #include "gui/CraneInfo.h"
 #include "gui/EditSerial.h"
-#include "gui/Forms.h"
 #include "gui/MainForm.h"
+#include "gui/ReportSelEX_DB.h"
 #include "gui/ShutDown.h"
 #include "settings/L3Registry.h"
 

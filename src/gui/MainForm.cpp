@@ -4,6 +4,8 @@
 #include "gui/ConnectionFailed.h"
 #include "gui/GuardedConnect.h"
 #include "gui/MainFormTexts.h"
+#include "gui/ReportSelEX_DB.h"
+#include <QDateTimeEdit>
 #include "gui/ShutDown.h"
 #include "core/Errors.h"
 #include "db/DatabaseSearch.h"
@@ -475,8 +477,15 @@ void TMainFrm::DownloadBtnClick() { UsbLink->DownloadBtnClick(); }
 void TMainFrm::DownLoadStopGBClick() { UsbLink->DownLoadStopGBClick(); }
 void TMainFrm::ClearLogGBClick() { UsbLink->ClearLogGBClick(); }
 
-// Not built yet: the report selection has no pages of its own in this build.
-void TMainFrm::PrintSelectClick() {}
+void TMainFrm::PrintSelectClick()
+{
+    if (!ReportSelectEX)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    ReportSelectEX->FromDateTimePicker->setDateTime(now);
+    ReportSelectEX->ToDateTimePicker->setDateTime(now);
+    ReportSelectEX->exec();
+}
 
 // Not built yet: clearing records by date range.
 void TMainFrm::setForms(TClearRecrds *clearRecords, TSerialNumberFRM *serialNumber)

@@ -35,6 +35,7 @@ class LogFileListPage;
 class SettingsPage;
 class TdmDataBase;
 class TfShutDown;
+class TReportSelectEX;
 class tInfo;
 class Dataset;
 class HidDevice;
@@ -69,6 +70,8 @@ public:
     // The clear-records and serial number forms (made by the entry sequence
     // after the data module): the menu command and the register's Insert show them.
     void setForms(TClearRecrds *clearRecords, TSerialNumberFRM *serialNumber);
+    // The report selection form the Print button opens (made by the entry sequence).
+    void setReportSelect(TReportSelectEX *form) { ReportSelectEX = form; }
 
     // The user's Documents folder without a trailing separator; throws
     // EGeneralError "Could not find MyDocuments folder location." when there is none.
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<QtLinkTimer> clrLogTimer_, queryTimer_, connectTimer_, replyTimer_;
     bool usbLinkEnabled_ = false;
     TClearRecrds *ClearRecrds_ = nullptr;
+    TReportSelectEX *ReportSelectEX = nullptr;
     QLabel *StatusPanels[5] = {};
     bool shown_ = false;
     bool fitted_ = false;
