@@ -81,7 +81,7 @@ TEST(ConnectionFailed, EveryUnusableDatabaseIsReportedWithItsCause)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Start s(Start::WithDatabase, Start::WithProductFolder, {}, c.prepare);
+        Start s(Start::WithDatabase, Start::WithProductFolder, {}, {}, c.prepare);
         expectWarningWithCause(s, c.cause);
     }
 }
@@ -94,7 +94,7 @@ TEST(ConnectionFailed, NoDatabaseAtAllIsReportedAsMissing)
 
 TEST(ConnectionFailed, ADatabaseLockedByAnotherProgramIsNamedSo)
 {
-    Start s(Start::WithDatabase, Start::WithProductFolder, {}, [](Start &) {});
+    Start s;
     s.db->L3ADOConnection.close();
     // Another program holds the file's exclusive lock.
     const QString name = QStringLiteral("other-program");
