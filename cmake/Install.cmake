@@ -6,11 +6,8 @@ set(DORVANEL_APP_ID com.vorsholt.Dorvanel)
 
 install(TARGETS dorvanel dorvanel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The report templates; the folder may not exist yet.
-file(GLOB dorvanel_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/templates/*.fr3)
-if(dorvanel_templates)
-  install(FILES ${dorvanel_templates} DESTINATION ${CMAKE_INSTALL_DATADIR}/dorvanel/templates)
-endif()
+# The report templates are installed to share/dorvanel/templates where the
+# top-level CMakeLists.txt copies them beside the programs.
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${DORVANEL_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
