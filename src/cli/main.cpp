@@ -35,7 +35,7 @@ int main(int argc, char **argv)
 {
     // Reports lay out text, which needs the fonts of a GUI application; with
     // no display the offscreen platform serves.
-    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0 && !(argc == 3 && std::strcmp(argv[2], "--help") == 0)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
             && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
