@@ -1,0 +1,32 @@
+#pragma once
+
+#include "export/LoadSink.h"
+
+#include <QByteArray>
+
+class QIODevice;
+
+namespace dv {
+
+// Comma-separated values: CRLF line ends, a field holding a comma, a quote or
+// a line break in quotes with its quotes doubled, UTF-8 (with a byte-order mark
+// when asked: spreadsheet programs need it to read a file as UTF-8),
+// date-times "yyyy-MM-ddTHH:mm:ss" local time, loads with '.' and two decimals
+// whatever the locale. The header row is written at once.
+class CsvLoadWriter : public LoadSink {
+public:
+    CsvLoadWriter(QIODevice &out, bool byteOrderMark);
+    void add(const ExportRow &row) override;
+    void finish(const std::vector<UnitTotal> &totals) override;
+
+    // One field as it is written.
+    static void appendField(QByteArray &line, const QByteArray &utf8);
+
+private:
+    void flush();
+
+    QIODevice &out_;
+    QByteArray buffer_;
+};
+
+} // namespace dv
