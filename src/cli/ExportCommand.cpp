@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <exception>
@@ -130,10 +131,15 @@ int runExport(const QStringList &args)
             : info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME);
         if (!QFileInfo(path).isFile()) {
             complain(QStringLiteral("Database Filename doesn't exist :- ") + path);
-            return 1;
+            return 2;
         }
         db.OpenDBConnection(path);
+    } catch (const dv::Error &e) {
+        complain(e.message());
+        return 2;
+    }
 
+    try {
         LoadExport exporter(db);
         ExportResult result;
         if (o.out == QLatin1String("-")) {
