@@ -82,13 +82,16 @@ bool ExportRowSource::next(ExportRow &row)
     if (!started_) {
         started_ = true;
         query_.setForwardOnly(true);
-        // The first register row of a serial names the unit, as in the viewer;
-        // an event whose download row is gone still leaves the database.
+        // The first register row of a serial names the unit, as in the viewer
+        // (the engine takes a bare column from the row min() picks). The register
+        // is joined once as a small derived table, which the engine indexes,
+        // rather than searched per event. An event whose download row is gone
+        // still leaves the database.
         const QString sql = QStringLiteral(
-            "SELECT d.CraneID,"
-            " (SELECT q.Description FROM EquipmentTable q WHERE q.SerialNumber = d.CraneID ORDER BY q.rowid LIMIT 1),"
-            " e.DownLoad, d.DateTime, e.DateTime, e.PeakSpeed, e.ErrorCode, e.ErrorStr"
-            " FROM EventTable e LEFT JOIN DownloadReqTable d ON d.DownLoad = e.DownLoad")
+            "SELECT d.CraneID, u.Description, e.DownLoad, d.DateTime, e.DateTime, e.PeakSpeed, e.ErrorCode, e.ErrorStr"
+            " FROM EventTable e LEFT JOIN DownloadReqTable d ON d.DownLoad = e.DownLoad"
+            " LEFT JOIN (SELECT SerialNumber, Description, min(rowid) FROM EquipmentTable GROUP BY SerialNumber) u"
+            " ON u.SerialNumber = d.CraneID")
             + where() + QStringLiteral(" ORDER BY e.DateTime, e.DownLoad, e.rowid");
         if (!query_.prepare(sql))
             throw EDatabaseError(QStringLiteral("Export: ") + query_.lastError().text());

@@ -5,6 +5,8 @@
 
 #include <QIODevice>
 
+#include <charconv>
+
 namespace dv {
 
 namespace {
@@ -45,22 +47,45 @@ void CsvLoadWriter::appendField(QByteArray &line, const QByteArray &utf8)
     line.append('"');
 }
 
+const QByteArray &CsvLoadWriter::cachedField(Cached &cache, const QString &text)
+{
+    if (!cache.set || cache.text != text) {
+        cache.text = text;
+        cache.field.clear();
+        appendField(cache.field, text.toUtf8());
+        cache.set = true;
+    }
+    return cache.field;
+}
+
 void CsvLoadWriter::add(const ExportRow &r)
 {
-    appendField(buffer_, r.serial.toUtf8());
+    buffer_.append(cachedField(serial_, r.serial));
     buffer_.append(',');
-    appendField(buffer_, r.description.toUtf8());
+    buffer_.append(cachedField(description_, r.description));
     buffer_.append(',');
-    buffer_.append(QByteArray::number(r.download));
+    char number[64];
+    buffer_.append(number, std::to_chars(number, number + sizeof number, r.download).ptr - number);
     buffer_.append(',');
-    buffer_.append(WallClock::fromStored(r.downloadTime).isoText());
+    if (!downloadTime_.set || downloadTime_.text != r.downloadTime) {
+        downloadTime_.text = r.downloadTime;
+        downloadTime_.field = WallClock::fromStored(r.downloadTime).isoText();
+        downloadTime_.set = true;
+    }
+    buffer_.append(downloadTime_.field);
     buffer_.append(',');
     buffer_.append(WallClock::fromStored(r.eventTime).isoText());
     buffer_.append(',');
-    if (r.hasLoad)
-        buffer_.append(QByteArray::number(r.load, 'f', 2)); // always '.', never the locale's mark
+    if (r.hasLoad) {
+        // to_chars never uses the locale's decimal mark.
+        const auto end = std::to_chars(number, number + sizeof number, r.load, std::chars_format::fixed, 2);
+        if (end.ec == std::errc())
+            buffer_.append(number, end.ptr - number);
+        else
+            buffer_.append(QByteArray::number(r.load, 'f', 2));
+    }
     buffer_.append(',');
-    appendField(buffer_, r.machine.toUtf8());
+    buffer_.append(cachedField(machine_, r.machine));
     buffer_.append(',');
     appendField(buffer_, r.loadId.toUtf8());
     buffer_.append("\r\n");

@@ -25,8 +25,17 @@ public:
 private:
     void flush();
 
+    // Fields that repeat from row to row (the unit, the download) are encoded once per run.
+    struct Cached {
+        QString text;
+        QByteArray field;
+        bool set = false;
+    };
+    static const QByteArray &cachedField(Cached &cache, const QString &text);
+
     QIODevice &out_;
     QByteArray buffer_;
+    Cached serial_, description_, downloadTime_, machine_;
 };
 
 } // namespace dv
