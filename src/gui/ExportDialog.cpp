@@ -13,7 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,13 +64,17 @@ ExportDialog::ExportDialog(TdmDataBase &db, dv::Prompter &prompter, std::optiona
         e->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         e->setCalendarPopup(true);
     }
-    auto *grid = new QGridLayout(which);
-    grid->addWidget(CurrentRB, 0, 0, 1, 4);
-    grid->addWidget(RangeRB, 1, 0);
-    grid->addWidget(FromDE, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("to")), 1, 2);
-    grid->addWidget(ToDE, 1, 3);
-    grid->addWidget(AllRB, 2, 0, 1, 4);
+    auto *range = new QHBoxLayout;
+    range->addWidget(RangeRB);
+    range->addWidget(FromDE);
+    range->addWidget(new QLabel(QStringLiteral("to")));
+    range->addWidget(ToDE);
+    range->addWidget(new QLabel(QStringLiteral("(both days included)")));
+    range->addStretch(1);
+    auto *choices = new QVBoxLayout(which);
+    choices->addWidget(CurrentRB);
+    choices->addLayout(range);
+    choices->addWidget(AllRB);
     (current_ ? CurrentRB : AllRB)->setChecked(true);
 
     FormatCB = new QComboBox;
