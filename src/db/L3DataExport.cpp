@@ -1,9 +1,12 @@
 #include "db/L3DataExport.h"
 
 #include "core/Errors.h"
+#include "db/ForwardCursor.h"
 #include "db/L3Data.h"
+#include "db/SqlDialect.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 namespace dv {
@@ -32,37 +35,38 @@ QString ExportScope::describe() const
     return QStringLiteral("the whole database");
 }
 
-ExportRowSource::ExportRowSource(const QSqlDatabase &db, const ExportScope &scope)
-    : db_(db), scope_(scope), query_(db)
+ExportRowSource::ExportRowSource(const QSqlDatabase &db, const SqlDialect &dialect, const ExportScope &scope)
+    : db_(db), dialect_(&dialect), scope_(scope)
 {
 }
+
+ExportRowSource::~ExportRowSource() = default;
+ExportRowSource::ExportRowSource(ExportRowSource &&) noexcept = default;
 
 QString ExportRowSource::where() const
 {
     switch (scope_.kind) {
     case ExportScope::Kind::Download:
-        return QStringLiteral(" WHERE e.DownLoad = :download");
+        return QStringLiteral(" WHERE e.DownLoad = ?");
     case ExportScope::Kind::DateRange:
-        return QStringLiteral(" WHERE e.DateTime >= :fromDay AND e.DateTime < :afterToDay");
+        return QStringLiteral(" WHERE e.DateTime >= ? AND e.DateTime < ?");
     case ExportScope::Kind::All:
         break;
     }
     return QString();
 }
 
-void ExportRowSource::bind(QSqlQuery &q) const
+QVariantList ExportRowSource::params() const
 {
     switch (scope_.kind) {
     case ExportScope::Kind::Download:
-        q.bindValue(QStringLiteral(":download"), scope_.download);
-        break;
+        return {scope_.download};
     case ExportScope::Kind::DateRange:
-        q.bindValue(QStringLiteral(":fromDay"), isoDay(scope_.from));
-        q.bindValue(QStringLiteral(":afterToDay"), isoDay(scope_.to.addDays(1)));
-        break;
+        return {isoDay(scope_.from), isoDay(scope_.to.addDays(1))};
     case ExportScope::Kind::All:
         break;
     }
+    return {};
 }
 
 qint64 ExportRowSource::count()
@@ -71,50 +75,62 @@ qint64 ExportRowSource::count()
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT count(*) FROM EventTable e") + where()))
         throw EDatabaseError(QStringLiteral("Export: ") + q.lastError().text());
-    bind(q);
+    const QVariantList values = params();
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
     if (!q.exec() || !q.next())
         throw EDatabaseError(QStringLiteral("Export: ") + q.lastError().text());
     return q.value(0).toLongLong();
 }
 
+QByteArrayView ExportRowSource::text(int column)
+{
+    const RowBatch &b = cursor_->rows();
+    if (b.isNull(row_, column))
+        return {};
+    const QByteArrayView stored = b.bytes(row_, column);
+    if (!stored.isEmpty())
+        return stored;
+    scratch_[std::size_t(column)] = b.text(row_, column).toUtf8();
+    return scratch_[std::size_t(column)];
+}
+
 bool ExportRowSource::next(ExportRow &row)
 {
-    if (!started_) {
-        started_ = true;
-        query_.setForwardOnly(true);
+    if (!cursor_) {
         // The first register row of a serial names the unit, as in the viewer
         // (the engine takes a bare column from the row min() picks). The register
         // is joined once as a small derived table, which the engine indexes,
         // rather than searched per event. An event whose download row is gone
-        // still leaves the database.
+        // still leaves the database. The walk has its own order (time, then
+        // download, then the order of writing), so it runs as one statement.
+        const QString key = dialect_->rowKey(QStringLiteral("EventTable"));
         const QString sql = QStringLiteral(
             "SELECT d.CraneID, u.Description, e.DownLoad, d.DateTime, e.DateTime, e.PeakSpeed, e.ErrorCode, e.ErrorStr"
             " FROM EventTable e LEFT JOIN DownloadReqTable d ON d.DownLoad = e.DownLoad"
-            " LEFT JOIN (SELECT SerialNumber, Description, min(rowid) FROM EquipmentTable GROUP BY SerialNumber) u"
+            " LEFT JOIN (SELECT SerialNumber, Description, min(%1) FROM EquipmentTable GROUP BY SerialNumber) u"
             " ON u.SerialNumber = d.CraneID")
-            + where() + QStringLiteral(" ORDER BY e.DateTime, e.DownLoad, e.rowid");
-        if (!query_.prepare(sql))
-            throw EDatabaseError(QStringLiteral("Export: ") + query_.lastError().text());
-        bind(query_);
-        if (!query_.exec())
-            throw EDatabaseError(QStringLiteral("Export: ") + query_.lastError().text());
+                                .arg(dialect_->rowKey(QStringLiteral("EquipmentTable")))
+            + where() + QStringLiteral(" ORDER BY e.DateTime, e.DownLoad, e.") + key;
+        cursor_ = std::make_unique<ForwardCursor>(db_, *dialect_, sql, QStringList{}, params());
+        row_ = 0;
+        if (!cursor_->next())
+            return false;
+    } else if (++row_ >= cursor_->rows().rowCount()) {
+        row_ = 0;
+        if (!cursor_->next())
+            return false;
     }
-    if (!query_.next()) {
-        if (query_.lastError().isValid())
-            throw EDatabaseError(QStringLiteral("Export: ") + query_.lastError().text());
-        query_.finish();
-        return false;
-    }
-    row.serial = query_.value(0).toString();
-    row.description = query_.value(1).toString();
-    row.download = query_.value(2).toLongLong();
-    row.downloadTime = query_.value(3).toString();
-    row.eventTime = query_.value(4).toString();
-    const QVariant load = query_.value(5);
-    row.hasLoad = !load.isNull();
-    row.load = row.hasLoad ? load.toDouble() : 0.0;
-    row.machine = query_.value(6).toString();
-    row.loadId = query_.value(7).toString();
+    const RowBatch &b = cursor_->rows();
+    row.serial = text(0);
+    row.description = text(1);
+    row.download = b.toInt(row_, 2);
+    row.downloadTime = text(3);
+    row.eventTime = text(4);
+    row.hasLoad = !b.isNull(row_, 5);
+    row.load = row.hasLoad ? b.toDouble(row_, 5) : 0.0;
+    row.machine = text(6);
+    row.loadId = text(7);
     return true;
 }
 
@@ -122,7 +138,7 @@ ExportRowSource TdmDataBase::ExportRows(const ExportScope &scope)
 {
     if (!connected())
         throw EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
-    return ExportRowSource(L3ADOConnection.db(), scope);
+    return ExportRowSource(L3ADOConnection.db(), L3ADOConnection.dialect(), scope);
 }
 
 } // namespace dv

@@ -21,12 +21,12 @@ CsvLoadWriter::CsvLoadWriter(QIODevice &out, bool byteOrderMark) : out_(out)
     for (std::size_t i = 0; i < kExportColumns.size(); ++i) {
         if (i)
             buffer_.append(',');
-        appendField(buffer_, QByteArray(kExportColumns[i]));
+        appendField(buffer_, QByteArrayView(kExportColumns[i]));
     }
     buffer_.append("\r\n");
 }
 
-void CsvLoadWriter::appendField(QByteArray &line, const QByteArray &utf8)
+void CsvLoadWriter::appendField(QByteArray &line, QByteArrayView utf8)
 {
     bool quote = false;
     for (const char c : utf8)
@@ -47,12 +47,12 @@ void CsvLoadWriter::appendField(QByteArray &line, const QByteArray &utf8)
     line.append('"');
 }
 
-const QByteArray &CsvLoadWriter::cachedField(Cached &cache, const QString &text)
+const QByteArray &CsvLoadWriter::cachedField(Cached &cache, QByteArrayView text)
 {
-    if (!cache.set || cache.text != text) {
-        cache.text = text;
-        cache.field.clear();
-        appendField(cache.field, text.toUtf8());
+    if (!cache.set || QByteArrayView(cache.text) != text) {
+        cache.text = text.toByteArray();
+        cache.field.resize(0);
+        appendField(cache.field, text);
         cache.set = true;
     }
     return cache.field;
@@ -67,8 +67,8 @@ void CsvLoadWriter::add(const ExportRow &r)
     char number[64];
     buffer_.append(number, std::to_chars(number, number + sizeof number, r.download).ptr - number);
     buffer_.append(',');
-    if (!downloadTime_.set || downloadTime_.text != r.downloadTime) {
-        downloadTime_.text = r.downloadTime;
+    if (!downloadTime_.set || QByteArrayView(downloadTime_.text) != r.downloadTime) {
+        downloadTime_.text = r.downloadTime.toByteArray();
         downloadTime_.field = WallClock::fromStored(r.downloadTime).isoText();
         downloadTime_.set = true;
     }
@@ -87,7 +87,7 @@ void CsvLoadWriter::add(const ExportRow &r)
     buffer_.append(',');
     buffer_.append(cachedField(machine_, r.machine));
     buffer_.append(',');
-    appendField(buffer_, r.loadId.toUtf8());
+    appendField(buffer_, r.loadId);
     buffer_.append("\r\n");
     if (buffer_.size() >= kFlushAt)
         flush();

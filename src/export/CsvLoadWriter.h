@@ -20,18 +20,18 @@ public:
     void finish(const std::vector<UnitTotal> &totals) override;
 
     // One field as it is written.
-    static void appendField(QByteArray &line, const QByteArray &utf8);
+    static void appendField(QByteArray &line, QByteArrayView utf8);
 
 private:
     void flush();
 
     // Fields that repeat from row to row (the unit, the download) are encoded once per run.
     struct Cached {
-        QString text;
+        QByteArray text;
         QByteArray field;
         bool set = false;
     };
-    static const QByteArray &cachedField(Cached &cache, const QString &text);
+    static const QByteArray &cachedField(Cached &cache, QByteArrayView text);
 
     QIODevice &out_;
     QByteArray buffer_;

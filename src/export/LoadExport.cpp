@@ -50,18 +50,18 @@ QString LoadExport::nothingMessage(const ExportScope &scope)
 
 ExportResult LoadExport::pump(ExportRowSource &source, ExportRow &row, LoadSink &sink)
 {
-    QMap<QString, UnitTotal> totals;
+    QMap<QByteArray, UnitTotal> totals;
     UnitTotal *unit = nullptr;
     ExportResult result;
     do {
         sink.add(row);
         // Events come in time order, so runs of one unit are usual: skip the lookup then.
-        if (!unit || unit->serial != row.serial) {
-            unit = &totals[row.serial];
-            if (unit->serial.isEmpty() && unit->loads == 0) {
-                unit->serial = row.serial;
-                unit->description = row.description;
-            }
+        if (!unit || QByteArrayView(unit->serial) != row.serial) {
+            const QByteArray serial = row.serial.toByteArray();
+            auto it = totals.find(serial);
+            if (it == totals.end())
+                it = totals.insert(serial, UnitTotal{serial, row.description.toByteArray(), 0, 0.0});
+            unit = &it.value();
         }
         ++unit->loads;
         unit->tonnes += row.load;

@@ -2,7 +2,7 @@
 
 #include "db/L3DataExport.h"
 
-#include <QString>
+#include <QByteArray>
 #include <array>
 #include <vector>
 
@@ -14,8 +14,8 @@ inline constexpr std::array<const char *, 8> kExportColumns{
 
 // The loads and tonnes of one unit over an export.
 struct UnitTotal {
-    QString serial;
-    QString description;
+    QByteArray serial;      // UTF-8
+    QByteArray description; // UTF-8
     qint64 loads = 0;
     double tonnes = 0.0;
 };

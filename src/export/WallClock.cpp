@@ -8,11 +8,11 @@ namespace dv {
 
 namespace {
 
-bool digits(const QString &s, int at, int count, int &out)
+bool digits(QByteArrayView s, int at, int count, int &out)
 {
     int v = 0;
     for (int i = at; i < at + count; ++i) {
-        const char16_t c = s[i].unicode();
+        const char c = s[i];
         if (c < u'0' || c > u'9')
             return false;
         v = v * 10 + (c - u'0');
@@ -32,18 +32,20 @@ void put(char *&p, int value, int width)
 
 } // namespace
 
-WallClock WallClock::fromStored(const QString &s)
+WallClock WallClock::fromStored(QByteArrayView s)
 {
     WallClock w;
-    if (s.size() >= 19 && s[4] == u'-' && s[7] == u'-' && (s[10] == u'T' || s[10] == u' ') && s[13] == u':'
-        && s[16] == u':' && digits(s, 0, 4, w.year) && digits(s, 5, 2, w.month) && digits(s, 8, 2, w.day)
+    if (s.isEmpty())
+        return w;
+    if (s.size() >= 19 && s[4] == '-' && s[7] == '-' && (s[10] == 'T' || s[10] == ' ') && s[13] == ':'
+        && s[16] == ':' && digits(s, 0, 4, w.year) && digits(s, 5, 2, w.month) && digits(s, 8, 2, w.day)
         && digits(s, 11, 2, w.hour) && digits(s, 14, 2, w.minute) && digits(s, 17, 2, w.second)) {
         w.valid = w.month >= 1 && w.month <= 12 && w.day >= 1 && w.day <= 31 && w.hour < 24 && w.minute < 60
             && w.second < 60;
         if (w.valid)
             return w;
     }
-    const QVariant v = sqlvalues::fromDbDateTime(QVariant(s));
+    const QVariant v = sqlvalues::fromDbDateTime(QVariant(QString::fromUtf8(s)));
     if (v.typeId() != QMetaType::QDateTime)
         return WallClock{};
     const QDateTime dt = v.toDateTime().toLocalTime();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace dv {
@@ -13,7 +14,7 @@ struct WallClock {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     bool valid = false;
 
-    static WallClock fromStored(const QString &text);
+    static WallClock fromStored(QByteArrayView utf8);
     // "yyyy-MM-ddTHH:mm:ss", no zone; empty when invalid.
     QByteArray isoText() const;
 };

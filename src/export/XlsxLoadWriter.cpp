@@ -14,7 +14,15 @@ namespace {
 constexpr int kDateWidth = 19;
 constexpr int kMaxWidth = 60;
 
-int widthOf(const QString &s) { return int(std::min<qsizetype>(s.size(), kMaxWidth)); }
+// Characters of a UTF-8 text (continuation bytes not counted), at most kMaxWidth.
+int widthOf(QByteArrayView utf8)
+{
+    int n = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++n >= kMaxWidth)
+            break;
+    return n;
+}
 
 } // namespace
 
@@ -77,16 +85,17 @@ void XlsxLoadWriter::closeSheet()
     sheet_ = nullptr;
 }
 
-void XlsxLoadWriter::text(int col, const QString &value)
+void XlsxLoadWriter::text(int col, QByteArrayView utf8)
 {
-    if (value.isEmpty())
+    if (utf8.isEmpty())
         return;
-    check(worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(col), value.toUtf8().constData(), nullptr),
-          "text");
-    widths_[col] = std::max(widths_[col], widthOf(value));
+    scratch_.resize(0);
+    scratch_.append(utf8.data(), utf8.size());
+    check(worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(col), scratch_.constData(), nullptr), "text");
+    widths_[col] = std::max(widths_[col], widthOf(utf8));
 }
 
-void XlsxLoadWriter::dateTime(int col, const QString &stored)
+void XlsxLoadWriter::dateTime(int col, QByteArrayView stored)
 {
     const WallClock w = WallClock::fromStored(stored);
     if (!w.valid) {
@@ -95,7 +104,7 @@ void XlsxLoadWriter::dateTime(int col, const QString &stored)
     }
     if (w.year < 1900) {
         // The format's dates start in 1900: an earlier one stays readable as text.
-        text(col, QString::fromLatin1(w.isoText()));
+        text(col, w.isoText());
         return;
     }
     lxw_datetime dt{w.year, w.month, w.day, w.hour, w.minute, double(w.second)};
@@ -138,9 +147,9 @@ void XlsxLoadWriter::finish(const std::vector<UnitTotal> &totals)
     double tonnes = 0.0;
     for (const UnitTotal &t : totals) {
         if (!t.serial.isEmpty())
-            check(worksheet_write_string(sheet, row, 0, t.serial.toUtf8().constData(), nullptr), "text");
+            check(worksheet_write_string(sheet, row, 0, t.serial.constData(), nullptr), "text");
         if (!t.description.isEmpty())
-            check(worksheet_write_string(sheet, row, 1, t.description.toUtf8().constData(), nullptr), "text");
+            check(worksheet_write_string(sheet, row, 1, t.description.constData(), nullptr), "text");
         check(worksheet_write_number(sheet, row, 2, double(t.loads), nullptr), "number");
         check(worksheet_write_number(sheet, row, 3, t.tonnes, loadFormat_), "number");
         widths[0] = std::max(widths[0], widthOf(t.serial) + 2);

@@ -36,8 +36,8 @@ private:
     static constexpr int kColumns = 8;
     void newSheet();
     void closeSheet();
-    void text(int col, const QString &value);
-    void dateTime(int col, const QString &stored);
+    void text(int col, QByteArrayView utf8);
+    void dateTime(int col, QByteArrayView stored);
     void check(int status, const char *what) const;
 
     QByteArray path_;
@@ -50,6 +50,7 @@ private:
     int sheets_ = 0;
     qint64 row_ = 0; // next row of the current sheet
     std::array<int, kColumns> widths_{};
+    QByteArray scratch_; // a text with its terminating zero, for the library
 };
 
 } // namespace dv
