@@ -40,8 +40,7 @@ WallClock WallClock::fromStored(QByteArrayView s)
     if (s.size() >= 19 && s[4] == '-' && s[7] == '-' && (s[10] == 'T' || s[10] == ' ') && s[13] == ':'
         && s[16] == ':' && digits(s, 0, 4, w.year) && digits(s, 5, 2, w.month) && digits(s, 8, 2, w.day)
         && digits(s, 11, 2, w.hour) && digits(s, 14, 2, w.minute) && digits(s, 17, 2, w.second)) {
-        w.valid = w.month >= 1 && w.month <= 12 && w.day >= 1 && w.day <= 31 && w.hour < 24 && w.minute < 60
-            && w.second < 60;
+        w.valid = QDate::isValid(w.year, w.month, w.day) && w.hour < 24 && w.minute < 60 && w.second < 60;
         if (w.valid)
             return w;
     }
