@@ -136,6 +136,7 @@ public:
     // Appends the download row of a display-unit download; it stays the
     // current row. Throws EDatabaseError.
     void DownloadTableUpdateUSB(const QString &craneId);
+
     // The loads of a scope for an export, read forward (L3DataExport.cpp).
     ExportRowSource ExportRows(const ExportScope &scope); // throws dv::EDatabaseError
 
