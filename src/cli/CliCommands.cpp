@@ -46,6 +46,21 @@ const std::vector<CliCommand> &cliCommands()
          {{0, "the report was written"},
           {1, "nothing to print, or a template is missing or broken, or the file cannot be written"},
           {2, "usage error, or the database cannot be opened"}}},
+        {"export",
+         "[--db PATH] (--download N | --from yyyy/MM/dd --to yyyy/MM/dd | --all) (--csv OUT | --xlsx OUT)",
+         "Write the loads of a download, a range of days or the whole database to CSV ('-': standard output) "
+         "or an Excel workbook.",
+         &runExport,
+         {{"--db PATH", "the database file to export from; default: the one the settings name"},
+          {"--download N", "the loads of download N"},
+          {"--from yyyy/MM/dd", "with --to: the loads of these days (both included)"},
+          {"--to yyyy/MM/dd", "the last day of the range"},
+          {"--all", "every load of the database"},
+          {"--csv OUT", "write CSV to OUT ('-': standard output, without a byte-order mark)"},
+          {"--xlsx OUT", "write an Excel workbook to OUT"}},
+         {{0, "the file was written"},
+          {1, "nothing to export, or the file cannot be written; no file is left"},
+          {2, "usage error, or the database cannot be opened"}}},
     };
     return commands;
 }

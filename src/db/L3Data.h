@@ -5,6 +5,7 @@
 #include "db/UsbRecord.h"
 #include "db/UsbWriteResult.h"
 #include "db/ReportCursor.h"
+#include "db/L3DataExport.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -135,6 +136,9 @@ public:
     // Appends the download row of a display-unit download; it stays the
     // current row. Throws EDatabaseError.
     void DownloadTableUpdateUSB(const QString &craneId);
+
+    // The loads of a scope for an export, read forward (L3DataExport.cpp).
+    ExportRowSource ExportRows(const ExportScope &scope); // throws dv::EDatabaseError
 
     // Writes one download row (CraneID = SerialNum, DateTime = now) and its
     // events in one short write transaction, so a file's rows are all there

@@ -3,6 +3,7 @@
 
 #include "gui/ConnectionFailed.h"
 #include "gui/GuardedConnect.h"
+#include "gui/ExportDialog.h"
 #include "gui/MainFormTexts.h"
 #include "gui/ReportSelEX_DB.h"
 #include <QDateTimeEdit>
@@ -105,6 +106,7 @@ void TMainFrm::wire()
     guardedConnect(ClearOldRecords, &QAction::triggered, this, [this] { ClearOldRecordsClick(); });
     guardedConnect(LoadDatabaseFile1, &QAction::triggered, this, [this] { LoadDatabaseFile1Click(); });
     guardedConnect(ShowDatabaseVersion1, &QAction::triggered, this, [this] { ShowVersion1Click(); });
+    guardedConnect(Export1, &QAction::triggered, this, [this] { Export1Click(); });
     guardedConnect(PrintBtn, &QPushButton::clicked, this, [this] { PrintSelectClick(); });
 
     guardedConnect(Settings, &SettingsPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
@@ -131,7 +133,9 @@ void TMainFrm::wire()
             Viewer->DownloadPlantIDQuery();
     });
 
-    // The viewer grid's popup: "Load File from Directory".
+    // The viewer grid's popup: "Load File from Directory", "Export…".
+    if (QMenu *menu = LogFiles->FileLoadPopupMenu)
+        menu->addAction(Export1);
     QTableView *grid = Viewer->EventDBGrid;
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     guardedConnect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &pos) {
@@ -508,5 +512,14 @@ void TMainFrm::ClearOldRecordsClick()
 void TMainFrm::LoadDatabaseFile1Click() { Settings->LoadDatabaseFile1Click(); }
 
 void TMainFrm::ShowVersion1Click() { db_.ShowVersion(); }
+
+void TMainFrm::Export1Click()
+{
+    std::optional<qint64> current;
+    if (db_.L3DownLoadTbl.active() && !db_.L3DownLoadTbl.isEmpty())
+        current = db_.L3DownLoadTbl.field(QStringLiteral("DownLoad")).toLongLong();
+    ExportDialog dialog(db_, prompter_, current, this);
+    dialog.exec();
+}
 
 } // namespace dv

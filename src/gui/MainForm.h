@@ -133,6 +133,7 @@ public:
     QAction *LoadDatabaseFile1 = nullptr;
     QAction *N2 = nullptr;
     QAction *ShowDatabaseVersion1 = nullptr;
+    QAction *Export1 = nullptr; // also on the viewer grid's popup
 
     // Timers of the display-unit link.
     QTimer *USBConnectTimer = nullptr;
@@ -166,6 +167,7 @@ public Q_SLOTS:
     void ClearOldRecordsClick();
     void LoadDatabaseFile1Click();
     void ShowVersion1Click();
+    void Export1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -246,7 +246,7 @@ void TMainFrm::buildMenu()
     DataBase1 = menuBar()->addMenu(QStringLiteral("DataBase"));
     DataBase1->setObjectName(QStringLiteral("DataBase1"));
     auto item = [this](const char *name, const char *caption) {
-        QAction *a = DataBase1->addAction(QString::fromLatin1(caption));
+        QAction *a = DataBase1->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
@@ -255,6 +255,7 @@ void TMainFrm::buildMenu()
     N1 = DataBase1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     LoadDatabaseFile1 = item("LoadDatabaseFile1", "&Load Database File");
+    Export1 = item("Export1", "Export…");
     N2 = DataBase1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
     ShowDatabaseVersion1 = item("ShowDatabaseVersion1", "Show Database Version");

@@ -119,7 +119,7 @@ TEST(MainFormStartUp, MenuOffersClearLoadAndASeparator)
     for (QAction *a : s.window->DataBase1->actions())
         if (a->isVisible())
             seen << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(seen, QStringList({"Clear Old Records", "-", "&Load Database File"}));
+    EXPECT_EQ(seen, QStringList({"Clear Old Records", "-", "&Load Database File", "Export…"}));
     EXPECT_FALSE(s.window->ClearDisplayUnit->isEnabled());
     EXPECT_EQ(s.window->DataBase1->title(), "DataBase");
 }
