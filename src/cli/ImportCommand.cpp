@@ -1,4 +1,4 @@
-// dorvanel-cli import [--db PATH] [--keep] [--suppress-warnings] FILE...:
+// dorvanel-cli import [--db PATH] [--keep] [--again] [--suppress-warnings] FILE...:
 // the Read Log File command without windows; every box is a line on stdout.
 #include "cli/CliCommands.h"
 
@@ -22,7 +22,7 @@ namespace {
 int usage(const char *why)
 {
     std::fprintf(stderr, "dorvanel-cli import: %s\n"
-                         "usage: dorvanel-cli import [--db PATH] [--keep] [--suppress-warnings] FILE...\n",
+                         "usage: dorvanel-cli import [--db PATH] [--keep] [--again] [--suppress-warnings] FILE...\n",
                  why);
     return 2;
 }
@@ -39,6 +39,7 @@ public:
 struct Options {
     QString dbPath;
     bool keep = false;
+    bool again = false;
     bool suppressWarnings = false;
     QStringList files;
 };
@@ -63,6 +64,8 @@ const char *parse(const QStringList &args, Options &o)
                 return "--db needs a database file";
         } else if (a == QLatin1String("--keep")) {
             o.keep = true;
+        } else if (a == QLatin1String("--again")) {
+            o.again = true;
         } else if (a == QLatin1String("--suppress-warnings")) {
             o.suppressWarnings = true;
         } else {
@@ -97,6 +100,7 @@ int runImport(const QStringList &args)
         db.L3EventTbl.open();
         db.L3EventTbl.close();
         db.L3DownLoadTbl.open();
+        db.CheckImportTables();
     } catch (const dv::Error &e) {
         complain(e.message());
         return 2;
@@ -106,6 +110,7 @@ int runImport(const QStringList &args)
     ReadLogFileCommand command(db, info, prompter, state);
     command.setKeepFiles(o.keep);
     command.setSuppressWarnings(o.suppressWarnings);
+    command.setReadAgain(o.again);
     CurrentFile current;
     try {
         return command.run(o.files, &current) ? 0 : 1;

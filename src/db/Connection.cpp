@@ -18,9 +18,9 @@ using dv::EDatabaseError;
 
 namespace {
 
-enum class FileKind { Missing, NotAFile, Ours, Jet, Other };
+enum class FileKind { Missing, NotAFile, Unreadable, Ours, Jet, Other };
 
-FileKind probe(const QString &path, const dv::SqlDialect &dialect)
+FileKind probe(const QString &path, const dv::SqlDialect &dialect, QString &why)
 {
     const QFileInfo fi(path);
     if (!fi.exists())
@@ -28,8 +28,10 @@ FileKind probe(const QString &path, const dv::SqlDialect &dialect)
     if (!fi.isFile())
         return FileKind::NotAFile;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return FileKind::Other;
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = f.errorString();
+        return FileKind::Unreadable;
+    }
     const QByteArray head = f.read(32);
     if (dialect.recognisesFile(head))
         return FileKind::Ours;
@@ -65,7 +67,8 @@ Connection::~Connection()
 void Connection::open(const QString &path)
 {
     close();
-    switch (probe(path, *dialect_)) {
+    QString unreadable;
+    switch (probe(path, *dialect_, unreadable)) {
     case FileKind::Missing:
         throw EDatabaseError(QStringLiteral("Database file ") + quoted(path) + QStringLiteral(" does not exist"));
     case FileKind::NotAFile:
@@ -75,6 +78,10 @@ void Connection::open(const QString &path)
                              + QStringLiteral(" is a Microsoft Access (Jet) database; this program needs its own "
                                               "database format (") + dialect_->engineName() + QStringLiteral("). Create one with \"dorvanel-cli create-db "
                                               "PATH\" and choose it in the settings."));
+    case FileKind::Unreadable:
+        throw EDatabaseError(QStringLiteral("The database file ") + quoted(path)
+                             + QStringLiteral(" cannot be read (") + unreadable
+                             + QStringLiteral("); check that you may read and write it."));
     case FileKind::Other:
         throw EDatabaseError(quoted(path) + QStringLiteral(" is not a database file"));
     case FileKind::Ours:
@@ -99,6 +106,16 @@ void Connection::open(const QString &path)
             throw EDatabaseError(QStringLiteral("Cannot open database ") + quoted(path) + QStringLiteral(": ")
                                  + q.lastError().text());
         q.finish();
+        // A file without the event tables is someone else's: refused before
+        // anything (an upgrade, the journal mode) is written to it.
+        QStringList absent;
+        const QStringList tables = d.tables();
+        for (const char *name : {"DownloadReqTable", "EventTable", "EquipmentTable"})
+            if (!tables.contains(QLatin1String(name), Qt::CaseInsensitive))
+                absent << QLatin1String(name);
+        if (!absent.isEmpty())
+            throw EDatabaseError(quoted(path) + QStringLiteral(" is not an event database: it has no ")
+                                 + absent.join(QStringLiteral(", ")) + QStringLiteral(". The file was left unchanged."));
         dv::checkSchemaVersion(d, *dialect_, path);
         // A file on a medium that cannot hold the journal the dialect asks for keeps its own.
         for (const QString &statement : dialect_->tuneStatements()) {

@@ -158,7 +158,7 @@ std::unique_ptr<dv::EventInserter> TdmDataBase::beginEventInsert()
         openEventInserts_);
 }
 
-qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fill)
+qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fill, const LedgerEntry *ledger)
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
@@ -189,6 +189,8 @@ qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fil
             if (fill)
                 fill(downLoad, *events);
         }
+        if (ledger)
+            writeLedgerEntry(*ledger, downLoad);
         if (!tx.exec(dialect.commit()))
             fail(tx);
     } catch (...) {

@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDate;
 
@@ -44,6 +45,19 @@ struct EventRow {
     // "yyyy-MM-ddTHH:mm:ss.zzz" text): the import makes it straight from the
     // record's fields and so saves a time-zone lookup per row.
     QString DateTimeText;
+};
+
+// One log file stored, as the ledger of imported files keeps it: the file is
+// known by the SHA-256 of its bytes, whatever its name.
+struct LedgerEntry {
+    QString fileName;
+    qint64 size = 0;
+    QString sha256; // lower-case hex
+    qint32 downLoad = 0;
+    QDateTime importedAt;
+    // True while the file's backup or deletion is owed (set at the commit,
+    // cleared once it is done or has failed with a box).
+    bool pending = false;
 };
 
 // The connection the data module holds. The file's content decides whether
@@ -147,8 +161,22 @@ public:
     // no event loop) since the write lock is held meanwhile. Afterwards the
     // download table stands on the new row. Throws EDatabaseError (or what
     // `fill` throws); then nothing of it is written.
+    // When `ledger` is given, its row (with the new download number and the
+    // time now) is written in the same transaction. The file alone holds
+    // every committed row afterwards: nothing waits in a side journal.
     using EventFill = std::function<void(qint32 downLoad, dv::EventBulkInsert &events)>;
-    qint32 StoreDownload(const QString &SerialNum, const EventFill &fill);
+    qint32 StoreDownload(const QString &SerialNum, const EventFill &fill, const LedgerEntry *ledger = nullptr);
+
+    // The ledger of imported files (ImportLedger.cpp). The latest entry for
+    // a file's hash, if it was stored before.
+    std::optional<LedgerEntry> FindImportedFile(const QString &sha256);
+    // Marks the backup or deletion owed for that file as done (or given up).
+    void ClearImportPending(const QString &sha256);
+    // Proves, before any log file is touched, that the tables take what the
+    // import writes: the columns exist and the engine numbers DownLoad
+    // itself (tried with a row that is rolled back). Throws EDatabaseError
+    // naming what is missing; the file is left as it was.
+    void CheckImportTables();
 
     // What the database viewer shows (ViewerQueries.cpp). The viewer names
     // columns and datasets; the statements are made here.
@@ -205,6 +233,10 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<ReportCursor> reportCursor(const QString &name, const QString &jetSql, const QVariantList &params);
+    // Inside StoreDownload's transaction; makes the ledger table in a file
+    // written before it existed.
+    void writeLedgerEntry(const LedgerEntry &entry, qint32 downLoad);
+
     tInfo &info_;
     dv::Prompter &prompter_;
     // The viewer's queries: which download the event list holds, and the

@@ -29,7 +29,13 @@ int readVersion(const QSqlDatabase &db, const SqlDialect &dialect, const QString
 
 const QList<SchemaStep> &schemaSteps()
 {
-    static const QList<SchemaStep> steps;
+    // Kept word for word with schema.sql, which makes new files.
+    static const QList<SchemaStep> steps{
+        {2,
+         {QStringLiteral("CREATE TABLE ImportLedger (FileName TEXT, FileSize INTEGER, Sha256 TEXT, DownLoad INTEGER, "
+                         "ImportedAt DATETIME, Pending INTEGER)"),
+          QStringLiteral("CREATE INDEX ImportLedger_Sha256 ON ImportLedger (Sha256)")}},
+    };
     return steps;
 }
 

@@ -10,7 +10,7 @@ namespace dv {
 class SqlDialect;
 
 // The layout version this program writes into a new file (schema.sql stamps it).
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // The statements that bring a file of version toVersion - 1 to toVersion.
 struct SchemaStep {
@@ -18,7 +18,7 @@ struct SchemaStep {
     QStringList statements;
 };
 
-// Every step from the first stamped layout to kSchemaVersion (none yet).
+// Every step from the first stamped layout to kSchemaVersion.
 const QList<SchemaStep> &schemaSteps();
 
 // Reads the layout version of an open file before anything is written to it.

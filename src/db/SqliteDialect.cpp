@@ -182,8 +182,11 @@ QString SqliteDialect::catalogueProbe() const { return QStringLiteral("SELECT co
 
 QStringList SqliteDialect::tuneStatements() const
 {
-    // WAL lets a reader and the writer work side by side.
-    return {QStringLiteral("PRAGMA journal_mode=WAL")};
+    // The rollback journal, not WAL: every committed row is then in the
+    // database file itself, so copying that one file (the office's backup)
+    // copies everything. A write transaction is short (the import walks its
+    // file first), so readers waiting for it lose little.
+    return {QStringLiteral("PRAGMA journal_mode=DELETE")};
 }
 
 QString SqliteDialect::versionQuery() const { return QStringLiteral("SELECT sqlite_version()"); }

@@ -1,4 +1,4 @@
--- Event database, schema version 1.
+-- Event database, schema version 2.
 -- Date/time columns hold local wall-clock text "yyyy-MM-ddTHH:mm:ss.zzz": it
 -- sorts in time order and strftime() reads it, so date ranges compare as text.
 -- Text limits are checked by the engine: a longer text is refused, never cut.
@@ -34,4 +34,17 @@ CREATE TABLE EquipmentTable (
     Description TEXT CONSTRAINT "Description: at most 50 characters" CHECK (length(Description) <= 50)
 );
 
-PRAGMA user_version = 1;
+-- Every log file stored, by the SHA-256 of its bytes, so a file is never
+-- read twice unnoticed. Pending is 1 while its backup or deletion is owed.
+CREATE TABLE ImportLedger (
+    FileName TEXT,
+    FileSize INTEGER,
+    Sha256 TEXT,
+    DownLoad INTEGER,
+    ImportedAt DATETIME,
+    Pending INTEGER
+);
+
+CREATE INDEX ImportLedger_Sha256 ON ImportLedger (Sha256);
+
+PRAGMA user_version = 2;

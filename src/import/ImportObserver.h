@@ -14,6 +14,8 @@ public:
     // and before anything is written (so repainting here runs no event loop
     // inside a write); a window may throttle repaints.
     virtual void recordStored(quint16 /*dwnldRecrd*/) {}
+    // The file's rows are committed; its backup or deletion comes next.
+    virtual void fileStored(const QString & /*fileName*/) {}
 };
 
 } // namespace dv

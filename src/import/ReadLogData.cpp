@@ -9,6 +9,7 @@
 #include "settings/L3Registry.h"
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace dv {
@@ -99,7 +100,7 @@ bool ReadLogData::run(const QString &serial, ImportObserver *observer)
 
     try {
         if (db_.connected() || (sawDatabase && !good.empty()))
-            store(serial, good);
+            store(serial, good, result && !fatal);
     } catch (...) {
         // The error that ended the walk is the one worth reporting.
         if (!fatal)
@@ -113,14 +114,19 @@ bool ReadLogData::run(const QString &serial, ImportObserver *observer)
     return result;
 }
 
-void ReadLogData::store(const QString &serial, const std::vector<qsizetype> &offsets)
+void ReadLogData::store(const QString &serial, const std::vector<qsizetype> &offsets, bool clean)
 {
+    std::optional<LedgerEntry> ledger;
+    if (ledger_) {
+        ledger = *ledger_;
+        ledger->pending = ledger->pending && clean;
+    }
     const QByteArrayView data(state_.Ms1);
     db_.StoreDownload(serial, [&](qint32 downLoad, dv::EventBulkInsert &events) {
         dv::LogEventRow row;
         for (const qsizetype offset : offsets)
             events.add(row.make(data, offset, downLoad));
-    });
+    }, ledger ? &*ledger : nullptr);
 }
 
 } // namespace dv

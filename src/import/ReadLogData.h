@@ -12,6 +12,7 @@ class tInfo;
 class TdmDataBase;
 class ImportObserver;
 class Prompter;
+struct LedgerEntry;
 
 // Reads the log file held in ImportState::Ms1 into a new download row and its
 // events, with the warning boxes and the summary box the operator sees.
@@ -25,6 +26,9 @@ public:
 
     // Treat "Suppress Warnings" as True without storing it (command-line use).
     void setForceSuppressWarnings(bool on) { forceSuppress_ = on; }
+    // The file's ledger row, written with its download; its backup or
+    // deletion is only marked owed when the file read clean. Null: none.
+    void setLedgerEntry(const LedgerEntry *entry) { ledger_ = entry; }
 
     // Stores the file under a new download row whose CraneID is `serial`.
     // True when every record had a good terminator and found the database
@@ -39,13 +43,14 @@ public:
 
 private:
     bool warningsSuppressed();
-    void store(const QString &serial, const std::vector<qsizetype> &offsets);
+    void store(const QString &serial, const std::vector<qsizetype> &offsets, bool clean);
 
     TdmDataBase &db_;
     tInfo &info_;
     dv::Prompter &prompter_;
     ImportState &state_;
     bool forceSuppress_ = false;
+    const LedgerEntry *ledger_ = nullptr;
     LocalDateTimeCache clock_;
 };
 

@@ -4,9 +4,11 @@
 #include "core/Errors.h"
 #include "db/L3Data.h"
 #include "import/InvalidDateReport.h"
+#include "import/LogFileSnapshot.h"
 #include "import/ReadLogData.h"
 #include "platform/Documents.h"
 #include "platform/Prompter.h"
+#include "platform/SafeMove.h"
 #include "settings/L3Registry.h"
 
 #include <QDir>
@@ -33,55 +35,73 @@ QString ReadLogFileCommand::BackupPathFor(const QString &path)
         + QStringLiteral(".E~S");
 }
 
-void ReadLogFileCommand::loadFile(const QString &path)
+bool ReadLogFileCommand::disposalWanted() const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw dv::EInOutError(QStringLiteral("Cannot open log file ") + path + QStringLiteral(": ")
-                              + file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw dv::EInOutError(QStringLiteral("Cannot read log file ") + path + QStringLiteral(": ")
-                              + file.errorString());
-    state_.Ms1 = std::move(bytes);
+    return !keepFiles_ && (info_.flag(ivBACKUPONREADLOGFILE) || info_.flag(ivDELETEONREADLOGFILE));
 }
 
-bool ReadLogFileCommand::disposeOfFile(const QString &path)
+bool ReadLogFileCommand::disposeOfFile(const QString &path, const LogFileSnapshot &read)
 {
-    if (info_.flag(ivBACKUPONREADLOGFILE)) {
-        const QString target = BackupPathFor(path);
+    if (!disposalWanted())
+        return true;
+    const bool backup = info_.flag(ivBACKUPONREADLOGFILE);
+    const QString target = BackupPathFor(path);
+    const QString failed = backup ? QStringLiteral("Could not back up ") + QDir::toNativeSeparators(path)
+            + QStringLiteral(" to ") + QDir::toNativeSeparators(target)
+                                  : QStringLiteral("Could not delete ") + QDir::toNativeSeparators(path);
+    // Moving or deleting a file that is no longer what was stored would lose
+    // what was added to it.
+    QString why;
+    switch (read.check(why)) {
+    case LogFileSnapshot::Check::Same:
+        break;
+    case LogFileSnapshot::Check::Changed:
+        prompter_.show(dv::MsgKind::Error, QDir::toNativeSeparators(path)
+                                               + QStringLiteral(" changed while it was read (") + why
+                                               + QStringLiteral("); it was left where it is. Read it again once the "
+                                                                "logger has finished writing it."));
+        return false;
+    case LogFileSnapshot::Check::Unreachable:
+        prompter_.show(dv::MsgKind::Error, failed + QStringLiteral(": ") + why);
+        return false;
+    }
+    if (backup) {
         const QString folder = QFileInfo(target).absolutePath();
-        QString why;
         if (!QFileInfo(folder).isDir()) {
             why = QStringLiteral("the backup folder ") + QDir::toNativeSeparators(folder)
                 + QStringLiteral(" does not exist");
         } else {
-            // One move: the file either arrives under its backup name or stays
-            // where it was under its own (across drives Qt copies, then removes
-            // the original, and takes the copy back if that removal fails).
-            QFile file(path);
-            if (file.rename(target))
+            why = dv::moveFileSafely(read.file(), target);
+            if (why.isEmpty())
                 return true;
-            why = file.errorString();
         }
-        prompter_.show(dv::MsgKind::Error, QStringLiteral("Could not back up ") + QDir::toNativeSeparators(path)
-                                               + QStringLiteral(" to ") + QDir::toNativeSeparators(target)
-                                               + QStringLiteral(": ") + why);
+        prompter_.show(dv::MsgKind::Error, failed + QStringLiteral(": ") + why);
         return false;
     }
-    if (info_.flag(ivDELETEONREADLOGFILE)) {
-        QFile file(path);
-        if (file.remove())
-            return true;
-        prompter_.show(dv::MsgKind::Error, QStringLiteral("Could not delete ") + QDir::toNativeSeparators(path)
-                                               + QStringLiteral(": ") + file.errorString());
-        return false;
-    }
-    return true;
+    QFile file(read.file());
+    if (file.remove())
+        return true;
+    prompter_.show(dv::MsgKind::Error, failed + QStringLiteral(": ") + file.errorString());
+    return false;
+}
+
+bool ReadLogFileCommand::readAgain(const QString &path, const LedgerEntry &entry)
+{
+    if (readAgain_)
+        return true;
+    const QString text = QFileInfo(path).fileName() + QStringLiteral(" was already read into the database on ")
+        + entry.importedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" as download ")
+        + QString::number(entry.downLoad) + QStringLiteral(". Read it again?");
+    return prompter_.ask(dv::MsgKind::Confirmation, text, dv::mbYes | dv::mbNo, dv::mbNo) == dv::mbYes;
 }
 
 bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
 {
+    // A database that is not open ends the command before any file is touched.
+    if (!db_.connected())
+        throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    db_.CheckImportTables();
+
     ReadLogData reader(db_, info_, prompter_, state_);
     reader.setForceSuppressWarnings(suppressWarnings_);
     bool allClean = true;
@@ -93,20 +113,44 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
         if (observer)
             observer->fileStarted(name);
 
-        loadFile(path);
-        // A database that is not open ends the command before the file is walked.
+        const LogFileSnapshot read = LogFileSnapshot::read(path, state_.Ms1);
         if (!db_.connected())
             throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+
+        if (const std::optional<LedgerEntry> known = db_.FindImportedFile(read.sha256())) {
+            if (known->pending) {
+                // Stored before a crash stopped its backup or deletion: only finish that.
+                state_.Ms1.clear();
+                if (!keepFiles_ && !disposeOfFile(path, read))
+                    allClean = false;
+                db_.ClearImportPending(read.sha256());
+                continue;
+            }
+            if (!readAgain(path, *known)) {
+                state_.Ms1.clear();
+                allClean = false;
+                continue;
+            }
+        }
+
+        LedgerEntry entry;
+        entry.fileName = name;
+        entry.size = read.size();
+        entry.sha256 = read.sha256();
+        entry.pending = disposalWanted();
+        reader.setLedgerEntry(&entry);
         StoredRecordCounter counted(observer);
         bool clean = false;
         try {
             clean = reader.run(serial, &counted);
         } catch (const dv::EConvertError &) {
             // Ends the command as any error does, but the operator is told.
+            reader.setLedgerEntry(nullptr);
             prompter_.show(dv::MsgKind::Error, invalidDateReport(path, state_.Ms1, counted.stored()));
             state_.Ms1.clear();
             throw;
         }
+        reader.setLedgerEntry(nullptr);
         // The file is no longer needed in memory once read.
         state_.Ms1.clear();
 
@@ -114,8 +158,12 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
             allClean = false; // left untouched, so it can be read again
             continue;
         }
-        if (!keepFiles_ && !disposeOfFile(path))
+        if (observer)
+            observer->fileStored(name);
+        if (!keepFiles_ && !disposeOfFile(path, read))
             allClean = false;
+        if (entry.pending)
+            db_.ClearImportPending(read.sha256());
     }
     return allClean;
 }

@@ -11,11 +11,15 @@ namespace dv {
 class tInfo;
 class TdmDataBase;
 class Prompter;
+class LogFileSnapshot;
+struct LedgerEntry;
 
 // The Read Log File command without its widgets: for each file in order, the
 // file's records read into one new download under the serial number of its
-// name (download row and events written together), then a backup or deletion
-// of a cleanly read file.
+// name (download row, events and ledger row written together), then a backup
+// or deletion of a cleanly read file. A file the database already holds (by
+// its hash) is read again only when the operator says so; one whose backup or
+// deletion was cut short by a crash only gets that finished.
 class ReadLogFileCommand {
 public:
     ReadLogFileCommand(TdmDataBase &db, tInfo &info, dv::Prompter &prompter, ImportState &state);
@@ -24,6 +28,8 @@ public:
     void setKeepFiles(bool keep) { keepFiles_ = keep; }
     // Treat "Suppress Warnings" as True without storing it.
     void setSuppressWarnings(bool suppress) { suppressWarnings_ = suppress; }
+    // Read a file already in the database again without asking.
+    void setReadAgain(bool again) { readAgain_ = again; }
 
     // True when every file read clean (and its backup or deletion worked).
     // An error that ends the command is thrown after that file's rows read so
@@ -38,10 +44,13 @@ public:
     static QString BackupPathFor(const QString &path);
 
 private:
-    // Loads the file into Ms1; throws dv::EInOutError when it cannot be read.
-    void loadFile(const QString &path);
-    // Backup or deletion as the settings say; false (after an error box) when it failed.
-    bool disposeOfFile(const QString &path);
+    // Backup or deletion as the settings say, of the file read, while it is
+    // still exactly what was read; false (after an error box) when it failed.
+    bool disposeOfFile(const QString &path, const LogFileSnapshot &read);
+    // Whether the settings want the file moved or deleted once stored.
+    bool disposalWanted() const;
+    // A file the ledger already holds: false when it is not to be read again.
+    bool readAgain(const QString &path, const LedgerEntry &entry);
 
     TdmDataBase &db_;
     tInfo &info_;
@@ -49,6 +58,7 @@ private:
     ImportState &state_;
     bool keepFiles_ = false;
     bool suppressWarnings_ = false;
+    bool readAgain_ = false;
 };
 
 } // namespace dv

@@ -37,9 +37,9 @@ TEST(CreateDb, MakesTheSchemaOnceAndRefusesAnyExistingFile)
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = "
                                           "'table' AND name NOT LIKE 'sqlite%' ORDER BY name)")) && q.next());
-        EXPECT_EQ(q.value(0).toString(), QStringLiteral("DownloadReqTable,EquipmentTable,EventTable"));
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("DownloadReqTable,EquipmentTable,EventTable,ImportLedger"));
         ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 1);
+        EXPECT_EQ(q.value(0).toInt(), 2);
         q.finish();
         db.close();
     }

@@ -96,8 +96,16 @@ TEST(ImportCli, problemsArePrintedAndGiveStatus1)
                                   "1 Records were read into Database"}));
     EXPECT_TRUE(QFile::exists(good)); // --keep
 
+    // A file already read is skipped with a line saying so, unless --again.
+    r = cli({QStringLiteral("--db"), f.db, QStringLiteral("--keep"), badFile});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.out.size(), 1);
+    EXPECT_TRUE(r.out.front().startsWith(QStringLiteral("EXLOG0457_1.exs was already read into the database on ")));
+    EXPECT_TRUE(r.out.front().endsWith(QStringLiteral(" as download 1. Read it again?")));
+    EXPECT_EQ(downloads(f.db), (QStringList{"1:0457:1", "2:0458:1"}));
+
     // Suppressed warnings are silent and still a problem; the setting is not stored.
-    r = cli({QStringLiteral("--db"), f.db, QStringLiteral("--suppress-warnings"), badFile});
+    r = cli({QStringLiteral("--db"), f.db, QStringLiteral("--suppress-warnings"), QStringLiteral("--again"), badFile});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, QStringList{"2 Records were read into Database"});
     dv::FileRegistryStore store;

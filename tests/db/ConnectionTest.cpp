@@ -4,7 +4,10 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace dv {
 
@@ -67,6 +70,41 @@ TEST(Connection, ForeignAndBrokenFilesAreNamedForWhatTheyAre)
     EXPECT_EQ(f.readAll(), jet);
 }
 
+TEST(Connection, AnEngineFileWithoutTheEventTablesIsRefusedAndKeepsEveryByte)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/foreign.db");
+    dvtest::sqlRows(path, {QStringLiteral("CREATE TABLE Notes (Text TEXT)"),
+                           QStringLiteral("INSERT INTO Notes VALUES ('kept')")});
+    const QByteArray before = dvtest::readFile(path);
+    EXPECT_EQ(openError(path), u'\'' + path + QStringLiteral("' is not an event database: it has no DownloadReqTable, "
+                                                              "EventTable, EquipmentTable. The file was left unchanged."));
+    EXPECT_EQ(dvtest::readFile(path), before);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+}
+
+TEST(Connection, AFileThatMayNotBeReadSaysSo)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file whatever its permissions";
+    dbtest::TempDb a;
+    ASSERT_TRUE(QFile::setPermissions(a.path, QFileDevice::Permissions{}));
+    EXPECT_TRUE(openError(a.path).contains(QStringLiteral("cannot be read"))) << qPrintable(openError(a.path));
+}
+
+TEST(Connection, AVersionOneFileGetsTheLedgerOfImportedFilesWhenItOpens)
+{
+    dbtest::TempDb a;
+    dbtest::sql(a.path, {QStringLiteral("DROP TABLE ImportLedger"), QStringLiteral("PRAGMA user_version = 1")});
+    {
+        Connection c(QStringLiteral("upgrade"));
+        c.open(a.path);
+    }
+    EXPECT_EQ(dbtest::sql(a.path, QStringLiteral("PRAGMA user_version")).value(0).value(0), QStringLiteral("2"));
+    EXPECT_EQ(dbtest::sql(a.path, QStringLiteral("SELECT count(*) FROM ImportLedger")).value(0).value(0),
+              QStringLiteral("0"));
+}
+
 TEST(Connection, ManyConnectionsLiveSideBySideAndReopenElsewhere)
 {
     dbtest::TempDb a(QStringLiteral("a.db"));
@@ -76,7 +114,7 @@ TEST(Connection, ManyConnectionsLiveSideBySideAndReopenElsewhere)
     c1.open(a.path);
     c2.open(a.path);
     EXPECT_TRUE(c1.connected() && c2.connected());
-    EXPECT_EQ(dbtest::sql(a.path, QStringLiteral("PRAGMA journal_mode")).value(0).value(0), QStringLiteral("wal"));
+    EXPECT_EQ(dbtest::sql(a.path, QStringLiteral("PRAGMA journal_mode")).value(0).value(0), QStringLiteral("delete"));
     c1.open(b.path);
     EXPECT_EQ(c1.path(), b.path);
     QSqlQuery q(c1.db());

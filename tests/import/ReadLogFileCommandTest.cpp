@@ -44,8 +44,9 @@ TEST(ReadLogFileCommand, serialNumberIsCharacters6To9OfTheName)
     // A short name after a long one gets only what it has itself.
     const QStringList names{"EXLOG0457_240314.exs", "ABCDE9876", "XYZ12.exs", "EX.exs", "a", "LONGNAME1234567890.exs"};
     QStringList paths;
+    std::uint16_t load = 1;
     for (const QString &n : names)
-        paths << c.write(n, fixture::goodRecords(1));
+        paths << c.write(n, fixture::goodRecords(1, load++)); // each file its own bytes
     EXPECT_TRUE(c.run(paths));
     QStringList serials;
     for (const QString &d : c.f.downloads())
@@ -68,8 +69,10 @@ TEST(ReadLogFileCommand, eachFileIsOneDownloadInTheOrderGiven)
     EXPECT_EQ(c.f.boxes(), (QStringList{"P:2 Records were read into Database", "P:3 Records were read into Database"}));
     EXPECT_EQ(c.f.state.DwnldRecrd, 5);
 
-    // Both settings off: the files stay, and reading one again adds a second download with the same events.
+    // Both settings off: the files stay, and reading one again, when the
+    // operator says so, adds a second download with the same events.
     ASSERT_TRUE(QFile::exists(a));
+    c.f.prompter.answerNext(dv::mbYes);
     EXPECT_TRUE(c.run({a}));
     EXPECT_EQ(c.f.eventLoadIds(3), (QStringList{"10", "11"}));
 }
