@@ -1,4 +1,4 @@
-// dorvanel-cli import [--db PATH] [--keep] [--again] [--suppress-warnings] FILE...:
+// dorvanel-cli import [--db PATH] [--keep] [--again] [--wait SECONDS] [--suppress-warnings] FILE...:
 // the Read Log File command without windows; every box is a line on stdout.
 #include "cli/CliCommands.h"
 
@@ -22,7 +22,7 @@ namespace {
 int usage(const char *why)
 {
     std::fprintf(stderr, "dorvanel-cli import: %s\n"
-                         "usage: dorvanel-cli import [--db PATH] [--keep] [--again] [--suppress-warnings] FILE...\n",
+                         "usage: dorvanel-cli import [--db PATH] [--keep] [--again] [--wait SECONDS] [--suppress-warnings] FILE...\n",
                  why);
     return 2;
 }
@@ -40,6 +40,7 @@ struct Options {
     QString dbPath;
     bool keep = false;
     bool again = false;
+    int waitSeconds = 120; // for another import into the same database to finish
     bool suppressWarnings = false;
     QStringList files;
 };
@@ -64,6 +65,11 @@ const char *parse(const QStringList &args, Options &o)
                 return "--db needs a database file";
         } else if (a == QLatin1String("--keep")) {
             o.keep = true;
+        } else if (a == QLatin1String("--wait")) {
+            bool ok = false;
+            o.waitSeconds = ++i < args.size() ? args[i].toInt(&ok) : -1;
+            if (!ok || o.waitSeconds < 0 || o.waitSeconds > 86400)
+                return "--wait needs a number of seconds";
         } else if (a == QLatin1String("--again")) {
             o.again = true;
         } else if (a == QLatin1String("--suppress-warnings")) {
@@ -96,6 +102,7 @@ int runImport(const QStringList &args)
             ? o.dbPath
             : info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME);
         db.OpenDBConnection(path);
+        db.SetBusyWait(o.waitSeconds * 1000);
         // Both tables must be there before any file is touched.
         db.L3EventTbl.open();
         db.L3EventTbl.close();

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "db/SqliteDialect.h"
+#include "platform/SafeMove.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 // The schema travels as a resource of this static library; naming it here
 // keeps the linker from dropping it. The resource macro must stand outside
@@ -49,7 +54,7 @@ QStringList statements(const QString &schema)
 }
 } // namespace
 
-void createDatabase(const QString &path)
+void createDatabase(const QString &path, const std::function<void()> &beforeRename)
 {
     if (path.isEmpty())
         throw EDatabaseError(QStringLiteral("No database file name given"));
@@ -59,9 +64,12 @@ void createDatabase(const QString &path)
     if (!fi.absoluteDir().exists())
         throw EDatabaseError(QStringLiteral("The folder of '") + path + QStringLiteral("' does not exist"));
 
-    // Claim the name atomically, so a file appearing meanwhile is never overwritten.
+    // Built under a name of its own in the same folder; the final name only
+    // ever holds a whole database.
+    const QString building = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".creating-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
-        QFile claim(path);
+        QFile claim(building);
         if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw EDatabaseError(QStringLiteral("Cannot create '") + path + QStringLiteral("': ") + claim.errorString());
     }
@@ -72,7 +80,7 @@ void createDatabase(const QString &path)
     {
         const SqliteDialect dialect; // the engine new files are made for
         QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), name);
-        db.setDatabaseName(path);
+        db.setDatabaseName(building);
         if (!db.open()) {
             failure = db.lastError().text();
         } else {
@@ -96,9 +104,24 @@ void createDatabase(const QString &path)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    if (failure.isEmpty()) {
+        QFile made(building);
+        // On disk before it gets its name.
+        if (!made.open(QIODevice::ReadWrite) || ::fsync(made.handle()) != 0)
+            failure = made.errorString();
+    }
     if (!failure.isEmpty()) {
-        QFile::remove(path);
+        QFile::remove(building);
         throw EDatabaseError(QStringLiteral("Cannot create the database '") + path + QStringLiteral("': ") + failure);
+    }
+    if (beforeRename)
+        beforeRename();
+    if (const int e = dv::renameWithoutReplacing(building, path); e != 0) {
+        QFile::remove(building);
+        if (e == EEXIST)
+            throw EDatabaseError(u'\'' + path + QStringLiteral("' already exists; it was left unchanged"));
+        throw EDatabaseError(QStringLiteral("Cannot create '") + path + QStringLiteral("': ")
+                             + QString::fromLocal8Bit(std::strerror(e)));
     }
 }
 

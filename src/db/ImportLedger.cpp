@@ -104,8 +104,13 @@ void TdmDataBase::CheckImportTables()
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(dialect.beginWrite()))
+    if (!q.exec(dialect.beginWrite())) {
+        if (dialect.isBusy(q.lastError()))
+            throw dv::EDatabaseError(where + QStringLiteral("is busy with another import; it was waited for ")
+                                     + QString::number((busyWaitMs_ + 999) / 1000)
+                                     + QStringLiteral(" s. Nothing was imported; try again later."));
         throw dv::EDatabaseError(where + QStringLiteral("cannot be written: ") + why(q));
+    }
     QString missing;
     {
         QSqlQuery probe(db);

@@ -158,14 +158,27 @@ std::unique_ptr<dv::EventInserter> TdmDataBase::beginEventInsert()
         openEventInserts_);
 }
 
+void TdmDataBase::SetBusyWait(int milliseconds)
+{
+    busyWaitMs_ = milliseconds;
+    if (!connected())
+        return;
+    QSqlQuery q(L3ADOConnection.db());
+    q.exec(L3ADOConnection.dialect().busyWait(milliseconds));
+}
+
 qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fill, const LedgerEntry *ledger)
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
     const dv::SqlDialect &dialect = L3ADOConnection.dialect();
     const QSqlDatabase db = L3ADOConnection.db();
-    const auto fail = [](const QSqlQuery &q) {
+    const auto fail = [this, &dialect](const QSqlQuery &q) {
         const QSqlError e = q.lastError();
+        if (dialect.isBusy(e))
+            throw dv::EDatabaseError(QStringLiteral("The database is busy with another import; it was waited for ")
+                                     + QString::number((busyWaitMs_ + 999) / 1000)
+                                     + QStringLiteral(" s. Nothing of this file was stored; read it again later."));
         throw dv::EDatabaseError(QStringLiteral("DownloadReqTable: ")
                                  + (e.databaseText().isEmpty() ? e.text() : e.databaseText()));
     };

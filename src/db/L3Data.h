@@ -167,6 +167,10 @@ public:
     using EventFill = std::function<void(qint32 downLoad, dv::EventBulkInsert &events)>;
     qint32 StoreDownload(const QString &SerialNum, const EventFill &fill, const LedgerEntry *ledger = nullptr);
 
+    // How long a write waits for another program's import to end before it
+    // fails with a message saying so (5 s unless set; the command line waits longer).
+    void SetBusyWait(int milliseconds);
+
     // The ledger of imported files (ImportLedger.cpp). The latest entry for
     // a file's hash, if it was stored before.
     std::optional<LedgerEntry> FindImportedFile(const QString &sha256);
@@ -249,6 +253,7 @@ private:
     QHash<const dv::Dataset *, AppliedSort> sorts_;
     int openEventInserts_ = 0;
     dv::SpaceReclaimer *reclaimer_ = nullptr; // child object, made on first use
+    int busyWaitMs_ = 5000;
 };
 
 // Writes event rows with one prepared statement inside one transaction.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,11 @@ public:
     // The version stamped into a file by the schema, and the statement that stamps it.
     virtual QString schemaVersionQuery() const = 0;
     virtual QString setSchemaVersion(int version) const = 0;
+
+    // How long a statement waits for another program's write to end before
+    // it fails, set on an open connection; and whether an error is that failure.
+    virtual QString busyWait(int milliseconds) const = 0;
+    virtual bool isBusy(const QSqlError &error) const = 0;
 
     // Transactions. beginWrite() takes the write lock at once, so a second
     // writer waits at the start instead of failing half-way.

@@ -200,6 +200,19 @@ QString SqliteDialect::setSchemaVersion(int version) const
     return QStringLiteral("PRAGMA user_version = %1").arg(version);
 }
 
+QString SqliteDialect::busyWait(int milliseconds) const
+{
+    return QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds);
+}
+
+bool SqliteDialect::isBusy(const QSqlError &error) const
+{
+    // SQLITE_BUSY and its extended codes.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xFF) == SQLITE_BUSY;
+}
+
 QString SqliteDialect::beginWrite() const { return QStringLiteral("BEGIN IMMEDIATE"); }
 
 QString SqliteDialect::rowKey(const QString &) const { return QStringLiteral("rowid"); }

@@ -19,6 +19,8 @@ public:
     QString libraryVersion() const override;
     QString schemaVersionQuery() const override;
     QString setSchemaVersion(int version) const override;
+    QString busyWait(int milliseconds) const override;
+    bool isBusy(const QSqlError &error) const override;
     QString beginWrite() const override;
     QString rowKey(const QString &table) const override;
     QString tableColumnsQuery() const override;

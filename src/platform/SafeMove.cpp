@@ -158,6 +158,11 @@ QString copyAcross(const QString &from, const QString &to, const MoveHook &hook)
 
 } // namespace
 
+int renameWithoutReplacing(const QString &from, const QString &to)
+{
+    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+}
+
 QString moveFileSafely(const QString &from, const QString &to, const MoveHook &hook, bool alwaysCopy)
 {
     const QByteArray src = QFile::encodeName(from);

@@ -21,4 +21,8 @@ using MoveHook = std::function<void(MoveStep)>;
 // Empty on success, else why it failed (then `from` is where it was).
 QString moveFileSafely(const QString &from, const QString &to, const MoveHook &hook = {}, bool alwaysCopy = false);
 
+// Renames `from` to `to` on one file system, failing with EEXIST rather than
+// replacing a file already there. 0 or the errno of the failure.
+int renameWithoutReplacing(const QString &from, const QString &to);
+
 } // namespace dv

@@ -1,3 +1,4 @@
+#include "db/CreateDatabase.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -56,6 +57,19 @@ TEST(CreateDb, MakesTheSchemaOnceAndRefusesAnyExistingFile)
         EXPECT_EQ(f.readAll(), content);
     }
     EXPECT_EQ(createDb({path}).code, 1);
+}
+
+TEST(CreateDb, AnInterruptedRunLeavesNothingUnderTheName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/ExLoggerDB.mdb");
+    struct Stopped {};
+    EXPECT_THROW(dv::createDatabase(path, [] { throw Stopped{}; }), Stopped);
+    EXPECT_FALSE(QFile::exists(path));
+    // Nothing blocks the next run.
+    const CliRun made = createDb({path});
+    EXPECT_EQ(made.code, 0) << qPrintable(made.err);
+    EXPECT_EQ(dvtest::sqlRows(path, {QStringLiteral("PRAGMA user_version")}).value(0).value(0).toInt(), 2);
 }
 
 TEST(CreateDb, UsageErrorsExitWithTwo)

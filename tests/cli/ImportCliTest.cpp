@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,44 @@ TEST(ImportCli, withoutDbTheSettingsNameTheDatabase)
     const CliRun r = cli({f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(2))});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(downloads(f.db), QStringList{"1:0457:2"});
+}
+
+TEST(ImportCli, anImportWaitsItsTurnWhileAnotherOneWrites)
+{
+    Folder f;
+    const QString a = f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(3));
+    const QString b = f.log(QStringLiteral("EXLOG0458_1.exs"), fixture::goodRecords(2, 50));
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(f.db);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        // Another import in the middle of a long write.
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('9999')")));
+        QProcess p;
+        p.start(QStringLiteral(DORVANEL_CLI), {QStringLiteral("import"), QStringLiteral("--db"), f.db,
+                                               QStringLiteral("--wait"), QStringLiteral("60"), QStringLiteral("--keep"), a});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        QThread::msleep(6000); // longer than a write used to be waited for
+        ASSERT_TRUE(q.exec(QStringLiteral("COMMIT")));
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(downloads(f.db), (QStringList{"1:9999:0", "2:0457:3"}));
+
+        // A wait that runs out says so and stores nothing of the file.
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        const CliRun r = cli({QStringLiteral("--db"), f.db, QStringLiteral("--wait"), QStringLiteral("1"), b});
+        ASSERT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
+        EXPECT_NE(r.status, 0);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("busy with another import"))) << r.err.toStdString();
+        EXPECT_EQ(downloads(f.db), (QStringList{"1:9999:0", "2:0457:3"}));
+        EXPECT_TRUE(QFile::exists(b));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace

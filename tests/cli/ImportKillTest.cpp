@@ -32,10 +32,10 @@ QProcess *startImport(const QString &db, const QStringList &files)
 TEST(ImportKill, aKilledImportLeavesNoDownloadWithoutAllItsEvents)
 {
     QTemporaryDir dir;
-    const QByteArray bytes = fixture::goodRecords(kRecordsPerFile);
     QStringList files;
-    for (int i = 0; i < kFiles; ++i)
-        files << dvtest::writeFile(dir.path() + QStringLiteral("/EXLOG%1_1.exs").arg(1000 + i), bytes);
+    for (int i = 0; i < kFiles; ++i) // each file its own bytes: the same bytes would be one file read twice
+        files << dvtest::writeFile(dir.path() + QStringLiteral("/EXLOG%1_1.exs").arg(1000 + i),
+                                   fixture::goodRecords(kRecordsPerFile, std::uint16_t(1 + i)));
 
     // One run to the end tells how long a whole import takes here.
     const QString whole = dir.path() + QStringLiteral("/whole.db");
