@@ -32,29 +32,37 @@ QString headerFor(const QString &keyPath)
     return QStringLiteral("[HKEY_CURRENT_USER\\") + path + u']';
 }
 
-// Reads the file; nullopt when it exists but cannot be read, an empty text
-// when it does not exist.
-std::optional<QString> load(const QString &file)
+// Reads the file's bytes; nullopt (and why) when it exists but cannot be
+// read, nothing when it does not exist.
+std::optional<QByteArray> load(const QString &file, QString *why = nullptr)
 {
     QFile f(file);
     if (!f.exists())
-        return QString();
-    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = f.errorString();
         return std::nullopt;
-    return QString::fromUtf8(f.readAll());
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (why)
+            *why = f.errorString();
+        return std::nullopt;
+    }
+    return bytes;
 }
 
-bool save(const QString &file, const QString &text)
+// Empty when saved, else why not.
+QString save(const QString &file, const QByteArray &bytes)
 {
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return false;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("the folder ") + QDir::toNativeSeparators(folder) + QStringLiteral(" cannot be made");
     QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return f.errorString();
+    return {};
 }
 
 } // namespace
@@ -82,7 +90,7 @@ bool FileRegistryStore::openOrCreateKey(const QString &keyPath)
     const QFileInfo info(file);
     if (info.exists())
         return info.isFile() && info.isReadable();
-    return save(file, RegFileFormat::fresh(headerFor(keyPath)).text());
+    return save(file, RegFileFormat::fresh(headerFor(keyPath)).bytes()).isEmpty();
 }
 
 std::optional<RegValue> FileRegistryStore::read(const QString &keyPath, const QString &name)
@@ -90,29 +98,34 @@ std::optional<RegValue> FileRegistryStore::read(const QString &keyPath, const QS
     const QString file = fileFor(keyPath);
     if (file.isEmpty())
         return std::nullopt;
-    const std::optional<QString> text = load(file);
-    if (!text || text->isEmpty())
+    const std::optional<QByteArray> bytes = load(file);
+    if (!bytes || bytes->isEmpty())
         return std::nullopt;
-    return RegFileFormat::parse(*text).value(name);
+    return RegFileFormat::parse(*bytes).value(name);
 }
 
 void FileRegistryStore::write(const QString &keyPath, const QString &name, const RegValue &value)
 {
     const QString file = fileFor(keyPath);
-    const auto refuse = [&name] {
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+    const auto refuse = [&name, &file](const QString &why) {
+        QString text = QStringLiteral("Failed to set data for '%1'").arg(name);
+        if (!why.isEmpty())
+            text += QStringLiteral(": the settings file ") + QDir::toNativeSeparators(file) + u' ' + why;
+        throw ERegistryException(text);
     };
     if (file.isEmpty() || name.isEmpty())
-        refuse();
+        refuse(QString());
     // A file we cannot read is never replaced: that would lose its other values.
-    const std::optional<QString> text = load(file);
-    if (!text)
-        refuse();
-    RegFileFormat content = text->isEmpty() ? RegFileFormat::fresh(headerFor(keyPath))
-                                            : RegFileFormat::parse(*text);
+    QString why;
+    const std::optional<QByteArray> bytes = load(file, &why);
+    if (!bytes)
+        refuse(QStringLiteral("cannot be read (") + why + QStringLiteral("); it was left as it is"));
+    RegFileFormat content = bytes->isEmpty() ? RegFileFormat::fresh(headerFor(keyPath))
+                                             : RegFileFormat::parse(*bytes);
     content.set(name, value);
-    if (!save(file, content.text()))
-        refuse();
+    why = save(file, content.bytes());
+    if (!why.isEmpty())
+        refuse(QStringLiteral("cannot be written (") + why + u')');
 }
 
 } // namespace dv

@@ -1,5 +1,7 @@
 #include "platform/RegFileFormat.h"
 
+#include <QStringDecoder>
+
 namespace dv {
 
 namespace {
@@ -143,6 +145,33 @@ RegFileFormat RegFileFormat::parse(const QString &text)
     return f;
 }
 
+RegFileFormat RegFileFormat::parse(const QByteArray &bytes)
+{
+    QList<QByteArray> physical = bytes.split('\n');
+    if (!physical.isEmpty() && physical.last().isEmpty())
+        physical.removeLast();
+    // Each physical line decoded on its own, so one bad byte spoils one line.
+    QStringList decoded;
+    QList<bool> good;
+    for (const QByteArray &b : physical) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        decoded << QString(utf8(b));
+        good << !utf8.hasError();
+    }
+    RegFileFormat f = parse(decoded.join(u'\n') + u'\n');
+    qsizetype at = 0;
+    for (RegFileLine &line : f.lines_) {
+        bool clean = true;
+        for (qsizetype k = 0; k < line.raw.size() && at < physical.size(); ++k, ++at) {
+            line.rawBytes.append(physical.at(at));
+            clean = clean && good.at(at);
+        }
+        if (!clean)
+            line.value.reset(); // what it says cannot be known; the bytes stay
+    }
+    return f;
+}
+
 RegFileFormat RegFileFormat::fresh(const QString &keyHeader)
 {
     RegFileFormat f;
@@ -204,6 +233,25 @@ QString RegFileFormat::text() const
             out.append(r);
             out.append(u'\n');
         }
+    return out;
+}
+
+QByteArray RegFileFormat::bytes() const
+{
+    QByteArray out;
+    for (const RegFileLine &l : lines_) {
+        if (l.rawBytes.size() == l.raw.size()) {
+            for (const QByteArray &b : l.rawBytes) {
+                out.append(b);
+                out.append('\n');
+            }
+            continue;
+        }
+        for (const QString &r : l.raw) {
+            out.append(r.toUtf8());
+            out.append('\n');
+        }
+    }
     return out;
 }
 

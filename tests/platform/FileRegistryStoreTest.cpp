@@ -146,9 +146,24 @@ TEST_F(FileRegistryStoreTest, UnusableFolderRefusesOpenAndWrite)
         blocked.write(kKey, QStringLiteral("DataBase Name"), RegValue::ofString(QStringLiteral("a")));
         FAIL() << "write did not throw";
     } catch (const dv::ERegistryException &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Failed to set data for 'DataBase Name'"));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Failed to set data for 'DataBase Name': the settings file ")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("cannot be written"))) << e.message().toStdString();
     }
     EXPECT_EQ(dvtest::readFile(blocker), QByteArray("x"));
+}
+
+TEST_F(FileRegistryStoreTest, BytesThatAreNotUtf8SurviveAWriteOfAnotherValue)
+{
+    // A Latin-1 folder name typed by hand, and a stray byte in a comment.
+    const QByteArray before = "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Vorsholt\\VidedorovIzarir]\n"
+                              "\"DataBase Path\"=\"/home/b\xe9" "atrice/data\"\n"
+                              "; note \xff\n";
+    dvtest::writeFile(file(), before);
+    EXPECT_FALSE(store.read(kKey, QStringLiteral("DataBase Path")).has_value()); // not guessed at
+    store.write(kKey, QStringLiteral("Backup On Read"), RegValue::ofDWord(1));
+    EXPECT_EQ(dvtest::readFile(file()), before + "\"Backup On Read\"=dword:00000001\n");
+    EXPECT_EQ(store.read(kKey, QStringLiteral("Backup On Read"))->dword, 1u);
 }
 
 TEST_F(FileRegistryStoreTest, KeyThatIsAFolderIsRefusedWithoutLosingIt)
