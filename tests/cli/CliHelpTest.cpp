@@ -184,8 +184,9 @@ TEST(CliHelp, BashCompletionOffersTheCommandsAndEachCommandsOptions)
     QStringList importOptions =
         completions(script.out, {QStringLiteral("dorvanel-cli"), QStringLiteral("import"), QStringLiteral("-")});
     importOptions.sort();
-    EXPECT_EQ(importOptions, (QStringList{QStringLiteral("--db"), QStringLiteral("--help"), QStringLiteral("--keep"),
-                                          QStringLiteral("--suppress-warnings")}));
+    EXPECT_EQ(importOptions, (QStringList{QStringLiteral("--again"), QStringLiteral("--db"), QStringLiteral("--help"),
+                                          QStringLiteral("--keep"), QStringLiteral("--suppress-warnings"),
+                                          QStringLiteral("--wait")}));
 }
 
 } // namespace
