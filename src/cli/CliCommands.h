@@ -42,5 +42,6 @@ int runDecodeRecord(const QStringList &args);
 int runClear(const QStringList &args);
 // Needs a QGuiApplication (fonts); main makes one for this verb.
 int runReport(const QStringList &args);
+int runSummary(const QStringList &args);
 
 } // namespace dv
