@@ -209,6 +209,8 @@ public:
         QVariantList params;
     };
     static Statement ProductionSummarySql(const dv::ProductionQuery &query);
+    // Every serial number with a download or in the register, sorted.
+    QStringList ProductionUnits();
 
 Q_SIGNALS:
     // A row of L3EventTbl was posted (through the table or the inserter).

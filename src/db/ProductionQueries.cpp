@@ -107,4 +107,20 @@ std::vector<ProductionRow> TdmDataBase::ProductionSummary(const ProductionQuery 
     return rows;
 }
 
+QStringList TdmDataBase::ProductionUnits()
+{
+    QSqlDatabase db = L3ADOConnection.db();
+    if (!L3ADOConnection.connected() || !db.isOpen())
+        throw EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT CraneID FROM DownloadReqTable WHERE CraneID IS NOT NULL UNION "
+                               "SELECT SerialNumber FROM EquipmentTable WHERE SerialNumber IS NOT NULL ORDER BY 1")))
+        throw EDatabaseError(QStringLiteral("Production units: ") + q.lastError().text());
+    QStringList units;
+    while (q.next())
+        units << q.value(0).toString();
+    return units;
+}
+
 } // namespace dv
