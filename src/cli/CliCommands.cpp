@@ -62,6 +62,20 @@ const std::vector<CliCommand> &cliCommands()
           {"--xlsx OUT", "write an Excel workbook to OUT"}},
          {{0, "the file was written"},
           {1, "nothing to export, or the file cannot be written; no file is left"},
+        {"summary",
+         "--from yyyy/MM/dd --to yyyy/MM/dd [--db PATH] [--unit SERIAL] [--by day|shift] [--shifts HH:mm[,HH:mm...]] "
+         "[--csv OUT | --pdf OUT]",
+         "Loads and tonnes per unit and production day or shift, as text or CSV.", &runSummary,
+         {{"--from yyyy/MM/dd", "the first production day"},
+          {"--to yyyy/MM/dd", "the last production day (both days included)"},
+          {"--db PATH", "the database file to read; default: the one the settings name"},
+          {"--unit SERIAL", "only the loads of this unit"},
+          {"--by day|shift", "one row per unit and production day (default) or per shift"},
+          {"--shifts HH:mm[,HH:mm...]", "the shift starts for this run instead of the Shift Starts setting"},
+          {"--csv OUT", "write the table as CSV; written beside it first, so a failure never leaves half a file"},
+          {"--pdf OUT", "not available in this build"}},
+         {{0, "the table was printed or written"},
+          {1, "the range holds no loads, or the file cannot be written"},
           {2, "usage error, or the database cannot be opened"}}},
     };
     return commands;

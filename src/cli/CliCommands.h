@@ -43,5 +43,6 @@ int runClear(const QStringList &args);
 // Needs a QGuiApplication (fonts); main makes one for this verb.
 int runReport(const QStringList &args);
 int runExport(const QStringList &args);
+int runSummary(const QStringList &args);
 
 } // namespace dv

@@ -2,6 +2,7 @@
 
 #include "db/Dataset.h"
 #include "db/CraneType.h"
+#include "db/ProductionSummary.h"
 #include "db/UsbRecord.h"
 #include "db/UsbWriteResult.h"
 #include "db/ReportCursor.h"
@@ -230,6 +231,22 @@ public:
     QString ReportUnitLookup(const QString &serialNumber);
     // Downloads whose CraneID is no SerialNumber of the register, in table order.
     QList<ReportDownloadRow> UnregisteredDownloads();
+
+    // Production (ProductionQueries.cpp): loads, tonnes, largest load and
+    // first and last load per unit and production day (or shift), counted by
+    // the engine over the DateTime index. Events without a load weight (the
+    // display unit's) are no loads. Detail rows only, in serial, day, shift
+    // order; withTotals adds the totals. Throws dv::EDatabaseError.
+    std::vector<dv::ProductionRow> ProductionSummary(const dv::ProductionQuery &query);
+    // The statement ProductionSummary runs and its parameters, for the bench
+    // and for a look at its plan.
+    struct Statement {
+        QString text;
+        QVariantList params;
+    };
+    static Statement ProductionSummarySql(const dv::ProductionQuery &query);
+    // Every serial number with a download or in the register, sorted.
+    QStringList ProductionUnits();
 
 Q_SIGNALS:
     // A row of L3EventTbl was posted (through the table or the inserter).

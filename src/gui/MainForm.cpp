@@ -22,6 +22,7 @@
 #include "gui/DebugSheet.h"
 #include "core/ErrorLog.h"
 #include "settings/L3Registry.h"
+#include "gui/ProductionPage.h"
 #include "gui/UnitRegisterPage.h"
 #include "Version.h"
 
@@ -83,6 +84,7 @@ TMainFrm::TMainFrm(tInfo &info, dv::Prompter &prompter, ErrorLog &log,
     Settings = new SettingsPage(info_, db_, prompter_);
     LogFiles = new LogFileListPage(info_, db_, prompter_, volumes_, Import, *LogFileGB);
     Register = new UnitRegisterPage(db_, prompter_);
+    Production = new ProductionPage(info_, db_, prompter_);
     buildPages();
     buildStatusBar();
     buildMenu();
@@ -440,6 +442,10 @@ void TMainFrm::PageCtrlChange()
         if (!db_.L3EquipmentTbl.active())
             db_.L3EquipmentTbl.open();
         Register->DisplayUnitRegister();
+    } else if (page == ProductionSHT) {
+        LogFileGB->setVisible(false);
+        DownloadGB->setVisible(false);
+        Production->enterPage();
     } else {
         Settings->leftForDebugSheet();
     }

@@ -29,6 +29,7 @@ class DebugSheet;
 class TClearRecrds;
 class TSerialNumberFRM;
 class UnitRegisterPage;
+class ProductionPage;
 class ErrorLog;
 class LogFileGroup;
 class LogFileListPage;
@@ -112,8 +113,10 @@ public:
     QWidget *SettingsSHT = nullptr;
     QWidget *LogFileListSHT = nullptr;
     QWidget *UnitRegisterSHT = nullptr;
+    QWidget *ProductionSHT = nullptr;
     DatabaseViewer *Viewer = nullptr;
     UnitRegisterPage *Register = nullptr;
+    ProductionPage *Production = nullptr;
     SettingsPage *Settings = nullptr;
     LogFileListPage *LogFiles = nullptr;
     DebugSheet *DebugPage = nullptr;

@@ -8,6 +8,7 @@
 #include "gui/SettingsPage.h"
 #include "gui/DatabaseViewer.h"
 #include "gui/DebugSheet.h"
+#include "gui/ProductionPage.h"
 #include "gui/UnitRegisterPage.h"
 
 #include <QFrame>
@@ -146,12 +147,15 @@ void TMainFrm::buildPages()
     fill(LogFileListSHT, LogFiles);
     UnitRegisterSHT = page("UnitRegisterSHT");
     fill(UnitRegisterSHT, Register);
+    ProductionSHT = page("ProductionSHT");
+    fill(ProductionSHT, Production);
 
     PageCtrl->addTab(DBViewerSHT, QStringLiteral("Database Viewer"));
     PageCtrl->addTab(CalDataSHT, QStringLiteral("Debug Sheet"));
     PageCtrl->addTab(SettingsSHT, QStringLiteral("Settings / Options"));
     PageCtrl->addTab(LogFileListSHT, QStringLiteral("Log File List"));
     PageCtrl->addTab(UnitRegisterSHT, QStringLiteral("Unit Register"));
+    PageCtrl->addTab(ProductionSHT, QStringLiteral("Production"));
 
     Panel1 = new QWidget;
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -60,6 +60,13 @@ public:
     // Default of "DataBase Path": <Documents>/VidedorovIzarir, no trailing separator.
     static QString defaultDatabaseFolder();
 
+    // "Shift Starts": the start times of the day's shifts as "HH:mm" texts
+    // separated by commas. Not one of the seven either; a missing or
+    // unreadable value is "00:00" (one shift a day), and reading stores nothing.
+    QString shiftStarts();
+    // Throws dv::ERegistryException when the store refuses.
+    void setShiftStarts(const QString &text);
+
 private:
     dv::RegistryStore &reg_;
     dv::Prompter &prompter_;

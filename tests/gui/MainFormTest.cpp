@@ -66,9 +66,9 @@ TEST(MainFormStartUp, TabsFollowTheUsbDrivesPresent)
         QStringList tabs;
     };
     const QList<Case> cases = {
-        {"no stick", {}, {"Database Viewer", "Unit Register"}},
+        {"no stick", {}, {"Database Viewer", "Unit Register", "Production"}},
         {"a stick", {usbStick(dvtest::home() + "/stick")},
-         {"Database Viewer", "Log File List", "Unit Register"}},
+         {"Database Viewer", "Log File List", "Unit Register", "Production"}},
     };
     for (const Case &c : cases) {
         Start s(Start::WithDatabase, Start::WithProductFolder, c.volumes);

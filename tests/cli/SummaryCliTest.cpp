@@ -1,0 +1,124 @@
+#include "db/CreateDatabase.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace dv {
+namespace {
+
+struct CliResult {
+    int status = -1;
+    QString out, err;
+};
+
+// Runs in Berlin time with a German locale: neither may move a load or
+// turn a decimal point into a comma.
+CliResult cli(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DORVANEL_CLI), QStringList{QStringLiteral("summary")} + args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    CliResult r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// L1 (registered, with a comma in its description) works a night shift over
+// the spring change of 29 March 2026; 0042 is not in the register.
+struct World {
+    QTemporaryDir dir;
+    QString db = dir.path() + QStringLiteral("/events.db");
+    QString csv = dir.path() + QStringLiteral("/out.csv");
+    World()
+    {
+        dv::createDatabase(db);
+        dvtest::sqlRows(db, {
+            QStringLiteral("INSERT INTO EquipmentTable VALUES ('L1', 'Loader, \"big\"')"),
+            QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('L1'), ('0042')"),
+            QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, PeakSpeed) VALUES "
+                           "(1, '2026-03-28T18:00:00.000', 10.25), (1, '2026-03-29T02:30:00.000', 5.5), "
+                           "(1, '2026-03-29T06:00:00.000', 1.0), (2, '2026-03-28T07:15:00.000', 2.125)"),
+        });
+    }
+    QStringList args(const QStringList &more) const
+    {
+        return QStringList{QStringLiteral("--db"), db, QStringLiteral("--from"), QStringLiteral("2026/03/28"),
+                           QStringLiteral("--to"), QStringLiteral("2026/03/29")}
+            + more;
+    }
+};
+
+TEST(SummaryCli, CsvByShiftWithTotalsInRfc4180)
+{
+    World w;
+    const CliResult r = cli(w.args({"--by", "shift", "--shifts", "06:00,18:00", "--csv", w.csv}));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile f(w.csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(),
+              QByteArray("\xEF\xBB\xBF"
+                         "Serial Number,Unit Description,Date,Shift,Loads,Tonnes,Average (t),Largest (t),First Load,"
+                         "Last Load\r\n"
+                         "0042,,2026-03-28,06:00,1,2.13,2.13,2.13,2026-03-28T07:15:00,2026-03-28T07:15:00\r\n"
+                         "0042,,Total,,1,2.13,2.13,2.13,2026-03-28T07:15:00,2026-03-28T07:15:00\r\n"
+                         "L1,\"Loader, \"\"big\"\"\",2026-03-28,18:00,2,15.75,7.88,10.25,2026-03-28T18:00:00,"
+                         "2026-03-29T02:30:00\r\n"
+                         "L1,\"Loader, \"\"big\"\"\",2026-03-29,06:00,1,1.00,1.00,1.00,2026-03-29T06:00:00,"
+                         "2026-03-29T06:00:00\r\n"
+                         "L1,\"Loader, \"\"big\"\"\",Total,,3,16.75,5.58,10.25,2026-03-28T18:00:00,"
+                         "2026-03-29T06:00:00\r\n"
+                         "Total,,,,4,18.88,4.72,10.25,2026-03-28T07:15:00,2026-03-29T06:00:00\r\n"));
+}
+
+TEST(SummaryCli, TextByDayForOneUnit)
+{
+    World w;
+    const CliResult r = cli(w.args({"--unit", "0042"}));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Serial Number  Unit Description  Date        Shift  Loads")));
+    EXPECT_EQ(lines[1].simplified(), QStringLiteral("0042 2026-03-28 1 2.13 2.13 2.13 2026-03-28T07:15:00 2026-03-28T07:15:00"));
+    EXPECT_EQ(lines[3].simplified(), QStringLiteral("Total 1 2.13 2.13 2.13 2026-03-28T07:15:00 2026-03-28T07:15:00"));
+}
+
+TEST(SummaryCli, FailuresWriteNoFile)
+{
+    World w;
+    const QString unwritable = w.dir.path() + QStringLiteral("/missing/out.csv");
+    const struct {
+        const char *name;
+        QStringList args;
+        int status;
+        QString file;
+    } cases[] = {
+        {"no loads in the range", {"--db", w.db, "--from", "2026/04/01", "--to", "2026/04/02", "--csv", w.csv}, 1,
+         w.csv},
+        {"unwritable file", w.args({"--csv", unwritable}), 1, unwritable},
+        {"missing --to", {"--db", w.db, "--from", "2026/03/28", "--csv", w.csv}, 2, w.csv},
+        {"invalid date", {"--db", w.db, "--from", "2026/02/30", "--to", "2026/03/29", "--csv", w.csv}, 2, w.csv},
+        {"unknown --by", w.args({"--by", "week", "--csv", w.csv}), 2, w.csv},
+        {"bad --shifts", w.args({"--shifts", "18:00,06:00", "--csv", w.csv}), 2, w.csv},
+        {"--pdf without a report engine", w.args({"--pdf", w.csv}), 2, w.csv},
+    };
+    for (const auto &c : cases) {
+        const CliResult r = cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(c.file)) << c.name;
+        EXPECT_FALSE((r.out + r.err).trimmed().isEmpty()) << c.name;
+    }
+}
+
+} // namespace
+} // namespace dv
