@@ -62,6 +62,7 @@ const std::vector<CliCommand> &cliCommands()
           {"--xlsx OUT", "write an Excel workbook to OUT"}},
          {{0, "the file was written"},
           {1, "nothing to export, or the file cannot be written; no file is left"},
+          {2, "usage error, or the database cannot be opened"}}},
         {"summary",
          "--from yyyy/MM/dd --to yyyy/MM/dd [--db PATH] [--unit SERIAL] [--by day|shift] [--shifts HH:mm[,HH:mm...]] "
          "[--csv OUT | --pdf OUT]",
