@@ -2,6 +2,7 @@
 // old records without windows, for scheduled pruning. The boxes' texts are
 // lines on stdout; the engine's reason for a failed delete goes to stderr.
 #include "cli/CliCommands.h"
+#include "cli/CliDatabasePath.h"
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
@@ -100,9 +101,7 @@ int runClear(const QStringList &args)
     TdmDataBase db(info, prompter);
 
     try {
-        const QString path = !o.dbPath.isEmpty()
-            ? o.dbPath
-            : info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME);
+        const QString path = cliDatabasePath(info, o.dbPath);
         db.OpenDBConnection(path);
         // Both tables must be there before anything is deleted.
         db.L3EventTbl.open();

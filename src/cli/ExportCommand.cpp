@@ -1,6 +1,7 @@
 // dorvanel-cli export: the loads of one download, of a range of days or of
 // the whole database, to a CSV file (or standard output) or a workbook.
 #include "cli/CliCommands.h"
+#include "cli/CliDatabasePath.h"
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
@@ -126,9 +127,7 @@ int runExport(const QStringList &args)
     TdmDataBase db(info, prompter);
 
     try {
-        const QString path = !o.dbPath.isEmpty()
-            ? o.dbPath
-            : info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME);
+        const QString path = cliDatabasePath(info, o.dbPath);
         if (!QFileInfo(path).isFile()) {
             complain(QStringLiteral("Database Filename doesn't exist :- ") + path);
             return 2;

@@ -1,6 +1,7 @@
 // dorvanel-cli import [--db PATH] [--keep] [--again] [--wait SECONDS] [--suppress-warnings] FILE...:
 // the Read Log File command without windows; every box is a line on stdout.
 #include "cli/CliCommands.h"
+#include "cli/CliDatabasePath.h"
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
@@ -98,9 +99,7 @@ int runImport(const QStringList &args)
     TdmDataBase db(info, prompter);
 
     try {
-        const QString path = !o.dbPath.isEmpty()
-            ? o.dbPath
-            : info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME);
+        const QString path = cliDatabasePath(info, o.dbPath);
         db.OpenDBConnection(path);
         db.SetBusyWait(o.waitSeconds * 1000);
         // Both tables must be there before any file is touched.

@@ -2,6 +2,7 @@
 // report goes straight to a PDF, every box the form would show is a line on
 // stdout.
 #include "cli/CliCommands.h"
+#include "cli/CliDatabasePath.h"
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
@@ -114,9 +115,7 @@ int runReport(const QStringList &args)
     info.RegPath = QString::fromLatin1(kSettingsKeyPath);
     TdmDataBase db(info, prompter);
     try {
-        const QString path = !o.dbPath.isEmpty()
-            ? o.dbPath
-            : info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME);
+        const QString path = cliDatabasePath(info, o.dbPath);
         db.OpenDBConnection(path);
     } catch (const dv::Error &e) {
         complain(e.message());

@@ -1,6 +1,7 @@
 // dorvanel-cli summary: loads and tonnes per unit and production day or
 // shift, as aligned text on stdout or as a CSV file.
 #include "cli/CliCommands.h"
+#include "cli/CliDatabasePath.h"
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
@@ -141,9 +142,7 @@ int runSummary(const QStringList &args)
     TdmDataBase db(info, prompter);
     std::vector<ProductionRow> rows;
     try {
-        const QString path = !o.dbPath.isEmpty()
-            ? o.dbPath
-            : info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME);
+        const QString path = cliDatabasePath(info, o.dbPath);
         db.OpenDBConnection(path);
     } catch (const dv::Error &e) {
         complain(e.message());

@@ -28,13 +28,13 @@ UnitRegisterPage::UnitRegisterPage(TdmDataBase &db, Prompter &prompter, QWidget 
     auto *nav = new QHBoxLayout(UnitRegisterNavigator);
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(0);
-    struct Spec {
+    struct ButtonDef {
         NavButton button;
         const char *name;
         const char *tip;
         QStyle::StandardPixmap icon;
     };
-    const Spec specs[] = {
+    const ButtonDef buttons[] = {
         {nbFirst, "First", "First record", QStyle::SP_MediaSkipBackward},
         {nbPrior, "Prior", "Prior record", QStyle::SP_MediaSeekBackward},
         {nbNext, "Next", "Next record", QStyle::SP_MediaSeekForward},
@@ -43,7 +43,7 @@ UnitRegisterPage::UnitRegisterPage(TdmDataBase &db, Prompter &prompter, QWidget 
         {nbDelete, "Delete", "Delete record", QStyle::SP_TrashIcon},
         {nbPost, "Post", "Post edit", QStyle::SP_DialogApplyButton},
     };
-    for (const Spec &s : specs) {
+    for (const ButtonDef &s : buttons) {
         auto *b = new QToolButton(UnitRegisterNavigator);
         b->setObjectName(QString::fromLatin1(s.name));
         b->setText(QString::fromLatin1(s.name));
