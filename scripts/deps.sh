@@ -3,7 +3,7 @@
 DORVANEL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
   libhidapi-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick
   openbox x11-utils dpkg-dev file desktop-file-utils appstream man-db fonts-liberation poppler-utils
-  libxlsxwriter-dev sqlite3 unzip qt6-charts-dev)
+  libxlsxwriter-dev sqlite3 unzip qt6-charts-dev postgresql libqt6sql6-psql libpq-dev)
 
 dorvanel_install_deps() {
   local missing=()
