@@ -31,6 +31,9 @@ DV_ERROR_CLASS(EConvertError, Error)
 DV_ERROR_CLASS(ERegistryException, Error)
 // The database engine failed: opening, a missing column, a refused statement.
 DV_ERROR_CLASS(EDatabaseError, Error)
+// A database server asked for a password and none was given: the window asks
+// for one and connects again.
+DV_ERROR_CLASS(EPasswordRequired, EDatabaseError)
 // A file could not be read, written, moved or deleted.
 DV_ERROR_CLASS(EInOutError, Error)
 // Anything else a handler wants to report by name.

@@ -66,6 +66,12 @@ public:
     QString shiftStarts();
     // Throws dv::ERegistryException when the store refuses.
     void setShiftStarts(const QString &text);
+    // "Database Server": a libpq URI (postgresql://user@host:port/dbname,
+    // never with a password) naming the server database the program works
+    // on; empty means the embedded database file of "DataBase Path" and
+    // "DataBase Name". Not one of the seven values the settings grid shows.
+    QString databaseServer();
+    void setDatabaseServer(const QString &uri);
 
 private:
     dv::RegistryStore &reg_;
