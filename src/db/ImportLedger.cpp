@@ -122,8 +122,15 @@ void TdmDataBase::CheckImportTables()
         if (!probe.prepare(QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, ErrorCode, PeakSpeed) "
                                           "VALUES (NULL, NULL, NULL, NULL, NULL)")))
             missing = QStringLiteral("lacks what the import writes into EventTable (") + why(probe) + u')';
-        else if (!probe.prepare(QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (NULL, NULL)"))
-                 || !probe.exec())
+        else if (!probe.prepare(QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (NULL, NULL)")))
+            missing = QStringLiteral("lacks what the import writes into DownloadReqTable (") + why(probe) + u')';
+        else if (const QString catalogue = dialect.downloadKeyNumberedQuery(); !catalogue.isEmpty()) {
+            // The catalogue tells, so no number is used up by a trial.
+            probe.finish();
+            if (!probe.exec(catalogue) || !probe.next() || probe.value(0).toInt() != 1)
+                missing = QStringLiteral("has a DownLoad column in DownloadReqTable that the database does not "
+                                         "number by itself (it must be an auto-numbered key)");
+        } else if (!probe.exec())
             missing = QStringLiteral("lacks what the import writes into DownloadReqTable (") + why(probe) + u')';
         else {
             const QVariant id = probe.lastInsertId();

@@ -530,6 +530,13 @@ bool PostgresDialect::isConnectionLost(const QSqlError &error) const
         || text.contains(QLatin1String("connection to the database server was lost"), Qt::CaseInsensitive);
 }
 
+QString PostgresDialect::downloadKeyNumberedQuery() const
+{
+    return QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                          "AND table_name = 'downloadreqtable' AND column_name = 'download' "
+                          "AND (is_identity = 'YES' OR column_default LIKE 'nextval(%')");
+}
+
 std::unique_ptr<SelectStatement> PostgresDialect::prepareSelect(const QSqlDatabase &db, const QString &sql) const
 {
     return std::make_unique<PostgresSelect>(handle(db), *this, sql);

@@ -133,6 +133,10 @@ public:
     // `columns` of the first row (in row order) of each value of `groupColumn` of `table`.
     virtual QString firstRowPerGroup(const QString &table, const QString &groupColumn,
                                      const QStringList &columns) const = 0;
+    // A query answering 1 when DownloadReqTable's DownLoad is numbered by
+    // the engine, read from the catalogue; empty when only a trial insert
+    // tells (an engine whose numbers a rolled-back insert would use up says here).
+    virtual QString downloadKeyNumberedQuery() const { return {}; }
     // True when the error says the connection itself is gone (the server
     // ended it or the network broke), not that a statement was refused.
     virtual bool isConnectionLost(const QSqlError &error) const { Q_UNUSED(error); return false; }

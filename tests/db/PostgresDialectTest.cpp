@@ -6,6 +6,7 @@
 #include "db/ForwardCursor.h"
 #include "db/L3Data.h"
 #include "db/PostgresDialect.h"
+#include "db/ReportQueries.h"
 #include "db/SchemaVersion.h"
 #include "db/SqlValues.h"
 #include "support/DbFixture.h"
@@ -458,6 +459,96 @@ TEST(PostgresServer, ALostConnectionRollsTheFileBackAndTheNextImportConnectsAgai
     EXPECT_EQ(TestServer::run(uri, {QStringLiteral("SELECT CraneID, count(*) FROM EventTable e JOIN DownloadReqTable d "
                                                    "ON d.DownLoad = e.DownLoad GROUP BY CraneID")}),
               (QList<QStringList>{{QStringLiteral("L2"), QStringLiteral("1")}}));
+}
+
+TEST(PostgresServer, TheViewerRegisterReportsSummaryAndLedgerWorkOnTheServer)
+{
+    DV_NEED_SERVER();
+    const QString uri = server.freshDatabase();
+    createDatabase(uri);
+    Module m;
+    m.dm.OpenDBConnection(uri);
+    LedgerEntry file;
+    file.fileName = QStringLiteral("EXLOG0457.exs");
+    file.size = 42;
+    file.sha256 = QStringLiteral("ab12");
+    file.pending = true;
+    const qint32 dl = m.dm.StoreDownload(
+        QStringLiteral("0457"),
+        [](qint32 downLoad, EventBulkInsert &events) {
+            for (const char *t : {"2026-03-02T05:00:00.000", "2026-03-02T07:30:00.000", "2026-03-02T19:00:00.000"}) {
+                EventValues v;
+                v.downLoad = downLoad;
+                v.dateTime = t;
+                v.errorCode = "A";
+                v.peakSpeed = 2.5;
+                events.add(v);
+            }
+        },
+        &file);
+
+    // The register: a row appended, edited, found and removed through its table.
+    Dataset &units = m.dm.L3EquipmentTbl;
+    units.open();
+    units.append();
+    units.setField(QStringLiteral("SerialNumber"), QStringLiteral("0457"));
+    units.setField(QStringLiteral("Description"), QStringLiteral("Big digger"));
+    units.post();
+    units.append();
+    units.setField(QStringLiteral("SerialNumber"), QStringLiteral("0999"));
+    units.post();
+    EXPECT_EQ(units.field(QStringLiteral("SerialNumber")), QVariant(QStringLiteral("0999")));
+    units.remove();
+    EXPECT_EQ(units.recordCount(), 1);
+    EXPECT_EQ(m.dm.UnitDescription(QStringLiteral("0457")), QStringLiteral("Big digger"));
+
+    // The viewer's event list, in time order and sorted the other way.
+    m.dm.ListDownloadEvents(dl);
+    Dataset &list = m.dm.L3DownLoadEventQuery;
+    ASSERT_EQ(list.recordCount(), 3);
+    EXPECT_EQ(list.fieldNames().value(1), QStringLiteral("DateTime"));
+    EXPECT_FALSE(list.hasField(QStringLiteral("dv_row")));
+    EXPECT_EQ(list.valueAt(0, QStringLiteral("DateTime")).toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(5, 0)));
+    ASSERT_TRUE(m.dm.SortGrid(list, QStringLiteral("DateTime"), Qt::DescendingOrder));
+    EXPECT_EQ(list.valueAt(0, QStringLiteral("DateTime")).toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(19, 0)));
+    m.dm.L3DownLoadTbl.open();
+    EXPECT_TRUE(m.dm.L3DownLoadTbl.locate(QStringLiteral("DownLoad"), dl));
+    EXPECT_EQ(m.dm.L3DownLoadTbl.field(QStringLiteral("CraneID")), QVariant(QStringLiteral("0457")));
+
+    // Reports: the registered unit's events of a day, with its description.
+    ReportDateRange day;
+    day.all = false;
+    day.from = day.to = QDate(2026, 3, 2);
+    const std::unique_ptr<ReportCursor> all = m.dm.ReportEventsAllData(day);
+    int rows = 0;
+    for (all->first(); !all->eof(); all->next(), ++rows)
+        EXPECT_EQ(all->value(QStringLiteral("Description")), QVariant(QStringLiteral("Big digger")));
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(m.dm.UnregisteredDownloads().isEmpty());
+
+    // The production summary by shift: the load before 06:00 is the day before's.
+    ProductionQuery q;
+    q.from = q.to = QDate(2026, 3, 2);
+    q.byShift = true;
+    q.shifts = ShiftRule::parse(QStringLiteral("06:00,18:00")).value();
+    const std::vector<ProductionRow> summary = m.dm.ProductionSummary(q);
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(summary[0].shift, QStringLiteral("06:00"));
+    EXPECT_EQ(summary[0].firstLoad, QStringLiteral("2026-03-02T07:30:00"));
+    EXPECT_EQ(summary[1].shift, QStringLiteral("18:00"));
+    EXPECT_DOUBLE_EQ(summary[1].tonnes, 2.5);
+    EXPECT_EQ(summary[0].description, QStringLiteral("Big digger"));
+
+    // The ledger knows the file, and forgets what was owed.
+    const std::optional<LedgerEntry> known = m.dm.FindImportedFile(QStringLiteral("ab12"));
+    ASSERT_TRUE(known.has_value());
+    EXPECT_EQ(known->downLoad, dl);
+    EXPECT_TRUE(known->pending);
+    m.dm.ClearImportPending(QStringLiteral("ab12"));
+    EXPECT_FALSE(m.dm.FindImportedFile(QStringLiteral("ab12"))->pending);
+    // The check before an import uses up no number.
+    EXPECT_NO_THROW(m.dm.CheckImportTables());
+    EXPECT_EQ(m.dm.StoreDownload(QStringLiteral("0457"), {}), dl + 1);
 }
 
 } // namespace
