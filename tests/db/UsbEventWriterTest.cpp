@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale::c());
-        s.setDatabase(db.dir.path(), QStringLiteral("ExLoggerDB.mdb"));
+        s.useDatabase(db.path);
         dm.DataModuleCreate();
         dm.AddAllFields(dm.L3EventTbl);
     }
