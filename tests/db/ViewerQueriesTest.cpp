@@ -9,22 +9,21 @@ namespace {
 class ViewerQueries : public dvtest::EngineTest {
 protected:
     dbtest::Settings s;
-    std::unique_ptr<dbtest::TempDb> db;
+    dbtest::TempDb db{engine()};
     std::unique_ptr<TdmDataBase> dm;
 
     void SetUp() override
     {
         EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (stopped())
             return;
-        db = std::make_unique<dbtest::TempDb>(engine());
-        dbtest::sql(db->path, QStringList{
+        dbtest::sql(db.path, QStringList{
             QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('B'), ('A'), ('B')"),
             QStringLiteral("INSERT INTO EquipmentTable VALUES ('A', 'first unit'), ('x\"'' OR 1=1 --', 'odd unit')"),
             QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, PeakSpeed) VALUES "
                            "(1, '2024-01-01T10:00:00.000', 'late', 1), (1, '2024-01-01T09:00:00.000', 'early', 3), "
                            "(2, '2024-01-01T08:00:00.000', 'other', 2)")});
-        s.useDatabase(db->path);
+        s.useDatabase(db.path);
         dm = std::make_unique<TdmDataBase>(s.info, s.prompter);
         dm->DataModuleCreate();
     }

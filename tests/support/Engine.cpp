@@ -140,6 +140,9 @@ void dropServerDatabase(const QString &uri)
 
 FreshDb::FreshDb(Engine engine, bool schema, const QString &fileName) : engine_(engine)
 {
+    // Without a server nothing is made: the test skips in EngineTest::SetUp.
+    if (onServer() && testServerUri().isEmpty())
+        return;
     location_ = onServer() ? createServerDatabase() : dir_.path() + u'/' + fileName;
     if (schema)
         dv::createDatabase(location_);
@@ -147,7 +150,7 @@ FreshDb::FreshDb(Engine engine, bool schema, const QString &fileName) : engine_(
 
 FreshDb::~FreshDb()
 {
-    if (onServer())
+    if (onServer() && !location_.isEmpty())
         dropServerDatabase(location_);
 }
 
@@ -163,9 +166,13 @@ void EngineTest::SetUp()
     GTEST_SKIP() << why.toStdString();
 }
 
-QString insertionOrder(const QString &location)
+QString insertionOrder(const QString &location, const QString &table)
 {
-    return isServerLocation(location) ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    if (!isServerLocation(location))
+        return QStringLiteral("rowid");
+    // The server schema numbers the rows of the tables without a key of their own.
+    return table.compare(QLatin1String("DownloadReqTable"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DownLoad")
+                                                                                      : QStringLiteral("dv_row");
 }
 
 QStringList refusingTrigger(const QString &location, const QString &name, const QString &event,

@@ -44,6 +44,8 @@ void dropServerDatabase(const QString &uri);
 // A fresh database of its own for one test: a new file in a temporary
 // folder, or a new database on the test server, dropped again at the end.
 // With `schema` the program's tables are made in it (dv::createDatabase).
+// Where the server is missing nothing is made and location() is empty (the
+// test skips in EngineTest::SetUp), so a fixture may hold one as a member.
 class FreshDb {
 public:
     explicit FreshDb(Engine engine, bool schema = true,
@@ -68,18 +70,20 @@ private:
 // The base of a test suite parameterised over bothEngines(): the server half
 // skips with the reason when no test server is there (fails when one is
 // required). A fixture overriding SetUp calls EngineTest::SetUp() first and
-// returns when IsSkipped() or HasFatalFailure().
+// returns when stopped(). Members may use engine() (GetParam() is set before
+// the fixture is made).
 class EngineTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override;
+    bool stopped() const { return IsSkipped() || HasFatalFailure(); }
     Engine engine() const { return GetParam(); }
     bool onServer() const { return GetParam() == Engine::PostgreSQL; }
 };
 
 // Engine-neutral SQL for raw test statements on a location.
 
-// The expression that orders a table's rows as they were inserted.
-QString insertionOrder(const QString &location);
+// The column that orders a table's rows as they were inserted.
+QString insertionOrder(const QString &location, const QString &table);
 // Statements that make a trigger refusing `event` ("INSERT", "DELETE") on
 // `table` when `condition` (on NEW / OLD) holds, with `message` as the error.
 QStringList refusingTrigger(const QString &location, const QString &name, const QString &event,

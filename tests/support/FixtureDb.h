@@ -39,7 +39,7 @@ struct Db {
     explicit Db(dvtest::Engine engine, bool connect = true) : fresh(engine)
     {
         info.RegPath = QString::fromLatin1(kSettingsKeyPath);
-        if (connect)
+        if (connect && !path.isEmpty())
             db.OpenDBConnection(path);
     }
     bool onServer() const { return fresh.onServer(); }
@@ -70,7 +70,7 @@ struct Db {
         QStringList ids;
         const QString where = downLoad < 0 ? QString() : QStringLiteral(" WHERE DownLoad = %1").arg(downLoad);
         for (const QVariantList &r : committed(QStringLiteral("SELECT ErrorStr FROM EventTable") + where
-                                               + QStringLiteral(" ORDER BY ") + dvtest::insertionOrder(path)))
+                                               + QStringLiteral(" ORDER BY ") + dvtest::insertionOrder(path, QStringLiteral("EventTable"))))
             ids << r[0].toString();
         return ids;
     }
