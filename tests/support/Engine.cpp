@@ -188,6 +188,24 @@ QStringList refusingTrigger(const QString &location, const QString &name, const 
                 .arg(name, event, table, condition)};
 }
 
+QString secondsText(const QString &location, const QString &column)
+{
+    return isServerLocation(location) ? QStringLiteral("to_char(%1, 'YYYY-MM-DD\"T\"HH24:MI:SS')").arg(column)
+                                      : QStringLiteral("substr(%1, 1, 19)").arg(column);
+}
+
+QString dayOf(const QString &location, const QString &column)
+{
+    return isServerLocation(location) ? QStringLiteral("CAST(%1 AS date)").arg(column)
+                                      : QStringLiteral("date(%1)").arg(column);
+}
+
+QString hourOf(const QString &location, const QString &column)
+{
+    return isServerLocation(location) ? QStringLiteral("CAST(extract(hour FROM %1) AS INTEGER)").arg(column)
+                                      : QStringLiteral("CAST(substr(%1, 12, 2) AS INTEGER)").arg(column);
+}
+
 namespace {
 QStringList lowerColumn(const QString &location, const QString &sql)
 {

@@ -88,6 +88,12 @@ QString insertionOrder(const QString &location, const QString &table);
 // `table` when `condition` (on NEW / OLD) holds, with `message` as the error.
 QStringList refusingTrigger(const QString &location, const QString &name, const QString &event,
                             const QString &table, const QString &condition, const QString &message);
+// A date-time column as "yyyy-MM-ddTHH:mm:ss" text.
+QString secondsText(const QString &location, const QString &column);
+// The calendar day of a date-time column, comparable with 'yyyy-MM-dd'.
+QString dayOf(const QString &location, const QString &column);
+// The hour (0-23) of a date-time column, as a number.
+QString hourOf(const QString &location, const QString &column);
 // The names of the database's tables, sorted, lower-case.
 QStringList tableNames(const QString &location);
 // The column names of a table, in order, lower-case.
