@@ -31,6 +31,7 @@ std::optional<LedgerEntry> TdmDataBase::FindImportedFile(const QString &sha256)
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     const QSqlDatabase db = L3ADOConnection.db();
     if (!hasLedgerTable(db))
         return std::nullopt; // a file from before the ledger: nothing was recorded
@@ -58,6 +59,7 @@ void TdmDataBase::ClearImportPending(const QString &sha256)
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     const QSqlDatabase db = L3ADOConnection.db();
     if (!hasLedgerTable(db))
         return;
@@ -97,6 +99,7 @@ void TdmDataBase::CheckImportTables()
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     const dv::SqlDialect &dialect = L3ADOConnection.dialect();
     const QSqlDatabase db = L3ADOConnection.db();
     const QString where = QStringLiteral("The database '") + L3ADOConnection.path() + QStringLiteral("' ");
@@ -119,8 +122,15 @@ void TdmDataBase::CheckImportTables()
         if (!probe.prepare(QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, ErrorCode, PeakSpeed) "
                                           "VALUES (NULL, NULL, NULL, NULL, NULL)")))
             missing = QStringLiteral("lacks what the import writes into EventTable (") + why(probe) + u')';
-        else if (!probe.prepare(QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (NULL, NULL)"))
-                 || !probe.exec())
+        else if (!probe.prepare(QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (NULL, NULL)")))
+            missing = QStringLiteral("lacks what the import writes into DownloadReqTable (") + why(probe) + u')';
+        else if (const QString catalogue = dialect.downloadKeyNumberedQuery(); !catalogue.isEmpty()) {
+            // The catalogue tells, so no number is used up by a trial.
+            probe.finish();
+            if (!probe.exec(catalogue) || !probe.next() || probe.value(0).toInt() != 1)
+                missing = QStringLiteral("has a DownLoad column in DownloadReqTable that the database does not "
+                                         "number by itself (it must be an auto-numbered key)");
+        } else if (!probe.exec())
             missing = QStringLiteral("lacks what the import writes into DownloadReqTable (") + why(probe) + u')';
         else {
             const QVariant id = probe.lastInsertId();
