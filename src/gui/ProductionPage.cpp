@@ -65,6 +65,7 @@ ProductionPage::ProductionPage(tInfo &info, TdmDataBase &db, Prompter &prompter,
     PrintBTN->setObjectName(QStringLiteral("PrintBTN"));
     PrintBTN->setToolTip(QStringLiteral("Print the production report of the table"));
 
+    // Two rows, so the pickers keep their width in the window's usual size.
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("From")));
     bar->addWidget(FromDate);
@@ -74,10 +75,13 @@ ProductionPage::ProductionPage(tInfo &info, TdmDataBase &db, Prompter &prompter,
     bar->addWidget(UnitCB);
     bar->addWidget(new QLabel(QStringLiteral("Group by")));
     bar->addWidget(GroupCB);
-    bar->addWidget(new QLabel(QStringLiteral("Shift Starts")));
-    bar->addWidget(ShiftStartsED, 1);
-    bar->addWidget(ShowBTN);
-    bar->addWidget(PrintBTN);
+    bar->addStretch();
+    auto *bar2 = new QHBoxLayout;
+    bar2->addWidget(new QLabel(QStringLiteral("Shift Starts")));
+    bar2->addWidget(ShiftStartsED, 1);
+    bar2->addStretch(1);
+    bar2->addWidget(ShowBTN);
+    bar2->addWidget(PrintBTN);
 
     model_ = new QStandardItemModel(this);
     model_->setHorizontalHeaderLabels(productionHeader());
@@ -98,6 +102,7 @@ ProductionPage::ProductionPage(tInfo &info, TdmDataBase &db, Prompter &prompter,
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addLayout(bar2);
     layout->addWidget(split, 1);
 
     showReport = [this](PreparedReport &r) { showReportPreview(r.report, prompter_, this); };
