@@ -437,6 +437,18 @@ TEST(PostgresServer, ALostConnectionRollsTheFileBackAndTheNextImportConnectsAgai
     EXPECT_EQ(TestServer::run(uri, {QStringLiteral("SELECT CraneID, count(*) FROM EventTable e JOIN DownloadReqTable d "
                                                    "ON d.DownLoad = e.DownLoad GROUP BY CraneID")}),
               (QList<QStringList>{{QStringLiteral("L2"), QStringLiteral("1")}}));
+    // The viewer, too, connects again after the server ended the connection.
+    m.dm.ListDownloadEvents(next);
+    m.dm.L3DownLoadEventQuery.close();
+    ASSERT_TRUE(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    const QString second = pid.value(0).toString();
+    pid.finish();
+    TestServer::run(server.adminUri(), {QStringLiteral("SELECT pg_terminate_backend(") + second + u')'});
+    QSqlQuery probe(m.dm.L3ADOConnection.db());
+    probe.exec(QStringLiteral("SELECT 1")); // the driver finds the connection gone
+    probe.finish();
+    m.dm.ListDownloadEvents(next);
+    EXPECT_EQ(m.dm.L3DownLoadEventQuery.recordCount(), 1);
 }
 
 TEST(PostgresServer, TheViewerRegisterReportsSummaryAndLedgerWorkOnTheServer)
