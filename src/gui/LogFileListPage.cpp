@@ -1,6 +1,7 @@
 #include "core/UserFolder.h"
 #include "gui/ConnectionFailed.h"
 #include "gui/GuardedConnect.h"
+#include "gui/ImportWaitDialog.h"
 #include "gui/LogFileListPage.h"
 
 #include "core/Errors.h"
@@ -609,6 +610,9 @@ void LogFileListPage::ReadLogFileBTNClick()
     try {
         FlushingPrompter prompter(d->prompter, observer);
         ReadLogFileCommand command(d->db, d->info, prompter, d->state);
+        // Another import holding the database is waited for, with Cancel.
+        ImportWaitDialog wait(this);
+        command.setImportWait(&wait);
         command.run(paths, &observer);
     } catch (...) {
         observer.finish();

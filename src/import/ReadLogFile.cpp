@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
+#include "import/ImportWait.h"
 #include "import/InvalidDateReport.h"
 #include "import/LogFileSnapshot.h"
 #include "import/ReadLogData.h"
@@ -100,10 +101,11 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
     // A database that is not open ends the command before any file is touched.
     if (!db_.connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
-    db_.CheckImportTables();
+    untilNotBusy(db_, wait_, [this] { db_.CheckImportTables(); });
 
     ReadLogData reader(db_, info_, prompter_, state_);
     reader.setForceSuppressWarnings(suppressWarnings_);
+    reader.setImportWait(wait_);
     bool allClean = true;
     for (const QString &path : paths) {
         const QString name = QFileInfo(path).fileName();
@@ -123,7 +125,7 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
                 state_.Ms1.clear();
                 if (!keepFiles_ && !disposeOfFile(path, read))
                     allClean = false;
-                db_.ClearImportPending(read.sha256());
+                untilNotBusy(db_, wait_, [&] { db_.ClearImportPending(read.sha256()); });
                 continue;
             }
             if (!readAgain(path, *known)) {
@@ -163,7 +165,7 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
         if (!keepFiles_ && !disposeOfFile(path, read))
             allClean = false;
         if (entry.pending)
-            db_.ClearImportPending(read.sha256());
+            untilNotBusy(db_, wait_, [&] { db_.ClearImportPending(read.sha256()); });
     }
     return allClean;
 }

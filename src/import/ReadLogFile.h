@@ -12,6 +12,7 @@ class tInfo;
 class TdmDataBase;
 class Prompter;
 class LogFileSnapshot;
+class ImportWait;
 struct LedgerEntry;
 
 // The Read Log File command without its widgets: for each file in order, the
@@ -30,6 +31,9 @@ public:
     void setSuppressWarnings(bool suppress) { suppressWarnings_ = suppress; }
     // Read a file already in the database again without asking.
     void setReadAgain(bool again) { readAgain_ = again; }
+    // Wait for another import that holds the database, as `wait` shows it,
+    // instead of failing after the database's own busy wait.
+    void setImportWait(ImportWait *wait) { wait_ = wait; }
 
     // True when every file read clean (and its backup or deletion worked).
     // An error that ends the command is thrown after that file's rows read so
@@ -59,6 +63,7 @@ private:
     bool keepFiles_ = false;
     bool suppressWarnings_ = false;
     bool readAgain_ = false;
+    ImportWait *wait_ = nullptr;
 };
 
 } // namespace dv

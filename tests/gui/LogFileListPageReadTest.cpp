@@ -6,7 +6,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace dv {
@@ -155,6 +162,90 @@ TEST_F(ReadLogFileButtonTest, AnErrorEndsTheCommandButLeavesTheBusyStateAndReach
     EXPECT_TRUE(w.page.LogFileGB->ReadLogFileBTN->isEnabled());
     EXPECT_TRUE(w.page.CheckFileListBox->isEnabled());
     EXPECT_EQ(w.names().size(), 2);
+}
+
+// Another program holding the database for its own import, and what the
+// page's wait window showed while the test looked at it.
+class BusyDatabase {
+public:
+    explicit BusyDatabase(const QString &path) : name_(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~BusyDatabase() { QSqlDatabase::removeDatabase(name_); }
+    BusyDatabase(const BusyDatabase &) = delete;
+    BusyDatabase &operator=(const BusyDatabase &) = delete;
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(name_));
+        return q.exec(sql);
+    }
+
+private:
+    QString name_;
+};
+
+// Looks for the page's wait window every few milliseconds while the import
+// runs and hands it to `act` once it is shown.
+void whenWaiting(QWidget &page, QTimer &poll, const std::function<void(QProgressDialog &)> &act)
+{
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&page, &poll, act] {
+        for (QProgressDialog *d : page.findChildren<QProgressDialog *>())
+            if (d->isVisible()) {
+                poll.stop();
+                act(*d);
+                return;
+            }
+    });
+    poll.start();
+}
+
+TEST_F(ReadLogFileButtonTest, ADatabaseBusyWithAnotherImportIsWaitedForWithCancel)
+{
+    BusyDatabase other(w.db.path);
+    ASSERT_TRUE(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    ASSERT_TRUE(other.exec(QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('9999')")));
+    QString label, button;
+    QTimer poll;
+    whenWaiting(w.page, poll, [&](QProgressDialog &d) {
+        label = d.labelText();
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            button = b->text();
+        other.exec(QStringLiteral("COMMIT"));
+    });
+    w.tick({QStringLiteral("EX0010457A01.exs")});
+
+    w.page.ReadLogFileBTNClick();
+
+    EXPECT_EQ(label, QStringLiteral("Waiting for another import to finish\u2026"));
+    EXPECT_EQ(button, QStringLiteral("Cancel"));
+    EXPECT_EQ(w.db.downloads(), (QStringList{QStringLiteral("1:9999"), QStringLiteral("2:0457")}));
+    EXPECT_EQ(w.db.eventLoadIds(2).size(), 3);
+    for (QProgressDialog *d : w.page.findChildren<QProgressDialog *>())
+        EXPECT_FALSE(d->isVisible()) << "the wait window goes once the turn came";
+}
+
+TEST_F(ReadLogFileButtonTest, ACancelledWaitStoresNothingAndLeavesTheFile)
+{
+    w.page.LogFileGB->BackupOnReadCB->click();
+    BusyDatabase other(w.db.path);
+    ASSERT_TRUE(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QTimer poll;
+    whenWaiting(w.page, poll, [&](QProgressDialog &d) { d.cancel(); });
+    w.tick({QStringLiteral("EX0020999A02.exs")});
+
+    EXPECT_THROW(w.page.ReadLogFileBTNClick(), dv::EAbort);
+    other.exec(QStringLiteral("ROLLBACK"));
+
+    EXPECT_TRUE(w.db.downloads().isEmpty());
+    EXPECT_TRUE(w.db.eventLoadIds().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/EX0020999A02.exs")));
+    EXPECT_FALSE(QFileInfo::exists(local() + QStringLiteral("/__backup/EX0020999A02.E~S")));
+    EXPECT_EQ(w.page.LogFileGB->ReadLogFileBTN->text(), QStringLiteral("Read Log File"));
+    EXPECT_TRUE(w.page.LogFileGB->ReadLogFileBTN->isEnabled());
 }
 
 } // namespace
