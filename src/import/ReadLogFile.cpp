@@ -8,6 +8,7 @@
 #include "import/LogFileSnapshot.h"
 #include "import/ReadLogData.h"
 #include "platform/Documents.h"
+#include "platform/FileNameBytes.h"
 #include "platform/Prompter.h"
 #include "platform/SafeMove.h"
 #include "settings/L3Registry.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace dv {
 
@@ -47,9 +50,10 @@ bool ReadLogFileCommand::disposeOfFile(const QString &path, const LogFileSnapsho
         return true;
     const bool backup = info_.flag(ivBACKUPONREADLOGFILE);
     const QString target = BackupPathFor(path);
-    const QString failed = backup ? QStringLiteral("Could not back up ") + QDir::toNativeSeparators(path)
-            + QStringLiteral(" to ") + QDir::toNativeSeparators(target)
-                                  : QStringLiteral("Could not delete ") + QDir::toNativeSeparators(path);
+    const QString shownPath = QDir::toNativeSeparators(dv::displayFileName(path));
+    const QString failed = backup ? QStringLiteral("Could not back up ") + shownPath + QStringLiteral(" to ")
+            + QDir::toNativeSeparators(dv::displayFileName(target))
+                                  : QStringLiteral("Could not delete ") + shownPath;
     // Moving or deleting a file that is no longer what was stored would lose
     // what was added to it.
     QString why;
@@ -57,7 +61,7 @@ bool ReadLogFileCommand::disposeOfFile(const QString &path, const LogFileSnapsho
     case LogFileSnapshot::Check::Same:
         break;
     case LogFileSnapshot::Check::Changed:
-        prompter_.show(dv::MsgKind::Error, QDir::toNativeSeparators(path)
+        prompter_.show(dv::MsgKind::Error, shownPath
                                                + QStringLiteral(" changed while it was read (") + why
                                                + QStringLiteral("); it was left where it is. Read it again once the "
                                                                 "logger has finished writing it."));
@@ -79,10 +83,10 @@ bool ReadLogFileCommand::disposeOfFile(const QString &path, const LogFileSnapsho
         prompter_.show(dv::MsgKind::Error, failed + QStringLiteral(": ") + why);
         return false;
     }
-    QFile file(read.file());
-    if (file.remove())
+    const int e = dv::removeFile(read.file());
+    if (e == 0)
         return true;
-    prompter_.show(dv::MsgKind::Error, failed + QStringLiteral(": ") + file.errorString());
+    prompter_.show(dv::MsgKind::Error, failed + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(e)));
     return false;
 }
 
@@ -90,7 +94,7 @@ bool ReadLogFileCommand::readAgain(const QString &path, const LedgerEntry &entry
 {
     if (readAgain_)
         return true;
-    const QString text = QFileInfo(path).fileName() + QStringLiteral(" was already read into the database on ")
+    const QString text = dv::displayFileName(QFileInfo(path).fileName()) + QStringLiteral(" was already read into the database on ")
         + entry.importedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" as download ")
         + QString::number(entry.downLoad) + QStringLiteral(". Read it again?");
     return prompter_.ask(dv::MsgKind::Confirmation, text, dv::mbYes | dv::mbNo, dv::mbNo) == dv::mbYes;
@@ -108,7 +112,8 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
     reader.setImportWait(wait_);
     bool allClean = true;
     for (const QString &path : paths) {
-        const QString name = QFileInfo(path).fileName();
+        // As a person reads it; the path keeps the file system's bytes.
+        const QString name = dv::displayFileName(QFileInfo(path).fileName());
         // Assigned whole, so a short name never keeps characters of a longer one.
         state_.FileName.FileNameStr = name.left(15);
         const QString serial = SerialFromFileName(name);

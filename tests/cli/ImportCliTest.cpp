@@ -15,6 +15,10 @@
 #include <QThread>
 #include <QUuid>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace dv {
@@ -171,6 +175,34 @@ TEST(ImportCli, withoutDbTheSettingsNameTheDatabase)
     const CliRun r = cli({f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(2))});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(downloads(f.db), QStringList{"1:0457:2"});
+}
+
+TEST(ImportCli, aLogFileNamedInLatin1IsImportedAndBackedUp)
+{
+    Folder f;
+    QDir().mkpath(f.logs);
+    const QByteArray raw = QFile::encodeName(f.logs) + "/EXLOG0457_\xe9.exs";
+    const QByteArray backup = QFile::encodeName(f.backup) + "/EXLOG0457_\xe9.E~S";
+    const QByteArray bytes = fixture::goodRecords(3);
+    {
+        std::FILE *out = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+        std::fclose(out);
+    }
+    // The shell hands the name over as the file system's bytes, as a script would.
+    QProcess p;
+    p.setWorkingDirectory(f.logs);
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" import --db \"$1\" *.exs"),
+                                         QStringLiteral(DORVANEL_CLI), f.db});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(downloads(f.db), QStringList{"1:0457:3"});
+    struct stat st {};
+    EXPECT_NE(::stat(raw.constData(), &st), 0) << "moved off the stick";
+    ASSERT_EQ(::stat(backup.constData(), &st), 0);
+    EXPECT_EQ(st.st_size, bytes.size());
+    ::unlink(backup.constData());
 }
 
 TEST(ImportCli, anImportWaitsItsTurnWhileAnotherOneWrites)

@@ -13,7 +13,10 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <cstdio>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace dv {
@@ -162,6 +165,34 @@ TEST_F(ReadLogFileButtonTest, AnErrorEndsTheCommandButLeavesTheBusyStateAndReach
     EXPECT_TRUE(w.page.LogFileGB->ReadLogFileBTN->isEnabled());
     EXPECT_TRUE(w.page.CheckFileListBox->isEnabled());
     EXPECT_EQ(w.names().size(), 2);
+}
+
+TEST_F(ReadLogFileButtonTest, AFileNamedInLatin1IsListedReadAndBackedUp)
+{
+    const QByteArray raw = QFile::encodeName(folder) + "/EX004\xe9" "0222A04.exs";
+    const QByteArray backup = QFile::encodeName(local()) + "/__backup/EX004\xe9" "0222A04.E~S";
+    const QByteArray bytes = fixture::goodRecords(2, 30);
+    {
+        std::FILE *out = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+        std::fclose(out);
+    }
+    w.page.LogFileGB->BackupOnReadCB->click();
+    w.page.enterPage();
+    const QString shown = QStringLiteral("EX004\ufffd0222A04.exs");
+    ASSERT_TRUE(w.names().contains(shown)) << w.names().join(u' ').toStdString();
+    w.tick({shown});
+
+    w.page.ReadLogFileBTNClick();
+
+    EXPECT_EQ(w.db.downloads(), QStringList{QStringLiteral("1:\ufffd022")});
+    EXPECT_EQ(w.db.eventLoadIds(1), (QStringList{QStringLiteral("30"), QStringLiteral("31")}));
+    struct stat st {};
+    EXPECT_NE(::stat(raw.constData(), &st), 0);
+    EXPECT_EQ(::stat(backup.constData(), &st), 0);
+    EXPECT_FALSE(w.names().contains(shown));
+    ::unlink(backup.constData());
 }
 
 // Another program holding the database for its own import, and what the
