@@ -76,7 +76,7 @@ bool ReadLogFileCommand::disposeOfFile(const QString &path, const LogFileSnapsho
             why = QStringLiteral("the backup folder ") + QDir::toNativeSeparators(folder)
                 + QStringLiteral(" does not exist");
         } else {
-            why = dv::moveFileSafely(read.file(), target);
+            why = dv::moveFileSafely(read.file(), target, moveHook_);
             if (why.isEmpty())
                 return true;
         }

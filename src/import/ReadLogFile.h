@@ -2,6 +2,7 @@
 
 #include "import/ImportObserver.h"
 #include "import/ImportState.h"
+#include "platform/SafeMove.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ public:
     // Wait for another import that holds the database, as `wait` shows it,
     // instead of failing after the database's own busy wait.
     void setImportWait(ImportWait *wait) { wait_ = wait; }
+    // Told of each step of a backup that copies across file systems.
+    void setMoveHook(MoveHook hook) { moveHook_ = std::move(hook); }
 
     // True when every file read clean (and its backup or deletion worked).
     // An error that ends the command is thrown after that file's rows read so
@@ -64,6 +67,7 @@ private:
     bool suppressWarnings_ = false;
     bool readAgain_ = false;
     ImportWait *wait_ = nullptr;
+    MoveHook moveHook_;
 };
 
 } // namespace dv
