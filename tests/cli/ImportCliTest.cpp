@@ -205,6 +205,27 @@ TEST(ImportCli, aLogFileNamedInLatin1IsImportedAndBackedUp)
     ::unlink(backup.constData());
 }
 
+TEST(ImportCli, aSettingsFileThatCannotBeReadIsNamedNotTakenForAMissingDatabase)
+{
+    Folder f;
+    const QString file = f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(2));
+    QTemporaryDir config;
+    // A folder where the settings file should be: unreadable whoever runs it.
+    ASSERT_TRUE(QDir().mkpath(config.path() + QStringLiteral("/Vorsholt/VidedorovIzarir.reg")));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DORVANEL_CLI), {QStringLiteral("import"), file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("the settings file ")) && err.contains(QStringLiteral("is a folder")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("not a database file"))) << err.toStdString();
+    EXPECT_EQ(dvtest::readFile(file), fixture::goodRecords(2));
+}
+
 TEST(ImportCli, anImportWaitsItsTurnWhileAnotherOneWrites)
 {
     Folder f;
