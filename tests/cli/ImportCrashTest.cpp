@@ -193,7 +193,8 @@ TEST(ImportCrash, aDiskFillingMidImportLeavesNothingOfTheFile)
     const Outcome r = cli({QStringLiteral("--db"), db, file});
 
     EXPECT_NE(r.status, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("full"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("disk is full")) && r.err.contains(QStringLiteral("Nothing of this file was stored")))
+        << r.err.toStdString();
     EXPECT_TRUE(downloads(db).isEmpty()) << "no download row left";
     EXPECT_EQ(dvtest::sqlRows(db, {QStringLiteral("SELECT count(*) FROM EventTable")}).value(0).value(0).toInt(), 0);
     EXPECT_EQ(dvtest::readFile(file), bytes) << "the file stays where it was";
