@@ -34,8 +34,9 @@ void complain(const QString &text) { std::fprintf(stderr, "dorvanel-cli: %s\n", 
 // A point at which the program stops itself with SIGKILL, named in
 // DORVANEL_KILL_AT, so tests can crash a real import exactly there: "stored"
 // (the file's rows committed, its backup or deletion not begun), "copying"
-// (a backup across file systems partly copied) or "copied" (copied and on
-// disk, not yet renamed). Unset, nothing happens.
+// (a backup across file systems partly copied), "copied" (copied and on
+// disk, not yet renamed) or "renamed" (the backup in place, the original not
+// yet removed). Unset, nothing happens.
 class KillPoint {
 public:
     KillPoint() : at_(qgetenv("DORVANEL_KILL_AT")) {}
