@@ -195,6 +195,25 @@ TEST_F(ReadLogFileButtonTest, AFileNamedInLatin1IsListedReadAndBackedUp)
     ::unlink(backup.constData());
 }
 
+TEST_F(ReadLogFileButtonTest, AFileNamedInLatin1CanBeDeletedFromTheList)
+{
+    const QByteArray raw = QFile::encodeName(folder) + "/EX005\xe9" "0333A05.exs";
+    std::FILE *out = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    w.page.enterPage();
+    const QString shown = QStringLiteral("EX005\ufffd0333A05.exs");
+    w.tick({shown});
+    w.db.prompter.answerNext(dv::mbYes);
+
+    w.page.DeleteSelectedFile1Click();
+
+    EXPECT_EQ(w.db.prompter.texts(), QStringList{QStringLiteral("Delete :- ") + shown + QStringLiteral("\n\rAre you sure?")});
+    struct stat st {};
+    EXPECT_NE(::stat(raw.constData(), &st), 0);
+    EXPECT_FALSE(w.names().contains(shown));
+}
+
 // Another program holding the database for its own import, and what the
 // page's wait window showed while the test looked at it.
 class BusyDatabase {
