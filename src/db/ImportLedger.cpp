@@ -40,8 +40,12 @@ std::optional<LedgerEntry> TdmDataBase::FindImportedFile(const QString &sha256)
                                   "WHERE Sha256 = ? ORDER BY DownLoad DESC")))
         throw dv::EDatabaseError(QStringLiteral("ImportLedger: ") + why(q));
     q.addBindValue(sha256);
-    if (!q.exec())
+    if (!q.exec()) {
+        // Another import writing a large file keeps readers out until it commits.
+        if (L3ADOConnection.dialect().isBusy(q.lastError()))
+            throw dv::EDatabaseBusy(QStringLiteral("ImportLedger: ") + why(q));
         throw dv::EDatabaseError(QStringLiteral("ImportLedger: ") + why(q));
+    }
     if (!q.next())
         return std::nullopt;
     LedgerEntry e;

@@ -124,7 +124,9 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
         if (!db_.connected())
             throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
 
-        if (const std::optional<LedgerEntry> known = db_.FindImportedFile(read.sha256())) {
+        std::optional<LedgerEntry> known;
+        untilNotBusy(db_, wait_, [&] { known = db_.FindImportedFile(read.sha256()); });
+        if (known) {
             if (known->pending) {
                 // Stored before a crash stopped its backup or deletion: only finish that.
                 state_.Ms1.clear();

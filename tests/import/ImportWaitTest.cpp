@@ -119,6 +119,32 @@ TEST(ImportWait, aBusyDatabaseIsWaitedForUntilTheOtherImportEnds)
     EXPECT_EQ(s.f.db.BusyWait(), 5000) << "the database's own wait is given back";
 }
 
+TEST(ImportWait, anImportThatKeepsReadersOutIsWaitedForBeforeTheLedgerIsRead)
+{
+    Waiting s;
+    // A large write holds the whole file: even the ledger cannot be read.
+    class LockAllOnStart : public ImportObserver {
+    public:
+        explicit LockAllOnStart(OtherImport &other) : other_(other) {}
+        void fileStarted(const QString &) override { locked = other_.exec(QStringLiteral("BEGIN EXCLUSIVE")); }
+        bool locked = false;
+
+    private:
+        OtherImport &other_;
+    } observer(s.other);
+    s.wait.onWait = [&](int n) {
+        if (n == 2)
+            s.other.exec(QStringLiteral("COMMIT"));
+        return true;
+    };
+
+    EXPECT_TRUE(s.cmd.run({s.file}, &observer)) << s.f.boxes().join(u'\n').toStdString();
+
+    EXPECT_TRUE(observer.locked);
+    EXPECT_EQ(s.wait.waits, 2);
+    EXPECT_EQ(s.f.downloads(), QStringList{"1:0457"});
+}
+
 TEST(ImportWait, aCancelledWaitLeavesNothingOfTheFileAndTheFileInPlace)
 {
     Waiting s;
