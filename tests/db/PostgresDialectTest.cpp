@@ -31,7 +31,8 @@ namespace dv {
 namespace {
 
 // One throw-away cluster for this program, started on first use and stopped
-// at the end; DORVANEL_TEST_PG_URI names a server to use instead.
+// at the end; the test run's server (ctest's fixture, or DORVANEL_TEST_PG_URI)
+// is used instead where there is one.
 class TestServer : public ::testing::Environment {
 public:
     static TestServer &get()
@@ -106,7 +107,7 @@ private:
         if (started_)
             return;
         started_ = true;
-        const QString given = qEnvironmentVariable("DORVANEL_TEST_PG_URI");
+        const QString given = dvtest::testServerUri();
         if (!given.isEmpty()) {
             uri_ = given;
             return;
