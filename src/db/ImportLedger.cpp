@@ -37,8 +37,10 @@ std::optional<LedgerEntry> TdmDataBase::FindImportedFile(const QString &sha256)
         return std::nullopt; // a file from before the ledger: nothing was recorded
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT FileName, FileSize, Sha256, DownLoad, ImportedAt, Pending FROM ImportLedger "
-                                  "WHERE Sha256 = ? ORDER BY DownLoad DESC")))
+    // The time as stored text: a driver's own date conversion could move it.
+    if (!q.prepare(QStringLiteral("SELECT FileName, FileSize, Sha256, DownLoad, ")
+                   + L3ADOConnection.dialect().dateTimeText(QStringLiteral("ImportedAt"))
+                   + QStringLiteral(", Pending FROM ImportLedger WHERE Sha256 = ? ORDER BY DownLoad DESC")))
         throw dv::EDatabaseError(QStringLiteral("ImportLedger: ") + why(q));
     q.addBindValue(sha256);
     if (!q.exec())

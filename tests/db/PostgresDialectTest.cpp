@@ -10,10 +10,10 @@
 #include "db/SchemaVersion.h"
 #include "db/SqlValues.h"
 #include "support/DbFixture.h"
+#include "support/Engine.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,43 +30,18 @@ namespace dv {
 
 namespace {
 
-// One throw-away cluster for this program, started on first use and stopped
-// at the end; the test run's server (ctest's fixture, or DORVANEL_TEST_PG_URI)
-// is used instead where there is one.
-class TestServer : public ::testing::Environment {
+// The test run's server (tests/support/Engine.h) and raw SQL on one of its databases.
+class TestServer {
 public:
     static TestServer &get()
     {
-        instance()->start();
-        return *instance();
-    }
-    // Made before the tests run, so the run's end stops the server.
-    static TestServer *instance()
-    {
-        static TestServer *server = static_cast<TestServer *>(::testing::AddGlobalTestEnvironment(new TestServer));
+        static TestServer server;
         return server;
     }
-
-    void TearDown() override
-    {
-        if (!dir_.isEmpty())
-            QProcess::execute(script(), {QStringLiteral("stop"), dir_});
-        dir_.clear();
-    }
-
     bool available() const { return !uri_.isEmpty(); }
     const QString &why() const { return why_; }
     QString adminUri() const { return uri_; }
-
-    // A new empty database on the server, as a URI.
-    QString freshDatabase()
-    {
-        const QString name = QStringLiteral("dvt_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        run(uri_, {QStringLiteral("CREATE DATABASE ") + name});
-        QUrl url(uri_);
-        url.setPath(u'/' + name);
-        return url.toString();
-    }
+    QString freshDatabase() { return dvtest::createServerDatabase(); }
 
     // Statements through a connection of their own; the rows of the last one as text.
     static QList<QStringList> run(const QString &uri, const QStringList &statements)
@@ -75,11 +50,7 @@ public:
         const QString name = QStringLiteral("pgtest-") + QUuid::createUuid().toString(QUuid::Id128);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            const QUrl url(uri);
-            db.setHostName(url.host());
-            db.setPort(url.port());
-            db.setUserName(url.userName());
-            db.setDatabaseName(url.path().mid(1));
+            dvtest::configureServerConnection(db, uri);
             EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
             QSqlQuery q(db);
             for (const QString &s : statements) {
@@ -100,46 +71,19 @@ public:
     }
 
 private:
-    static QString script() { return QStringLiteral(DORVANEL_PG_CLUSTER); }
-
-    void start()
-    {
-        if (started_)
-            return;
-        started_ = true;
-        const QString given = dvtest::testServerUri();
-        if (!given.isEmpty()) {
-            uri_ = given;
-            return;
-        }
-        QTemporaryDir parent(QStringLiteral("/tmp/dv-pg.XXXXXX"));
-        parent.setAutoRemove(false);
-        dir_ = parent.path();
-        QProcess p;
-        p.start(script(), {QStringLiteral("start"), dir_});
-        p.waitForFinished(120000);
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            why_ = QStringLiteral("no test server could be started: ") + p.errorString() + u' '
-                + QString::fromLocal8Bit(p.readAllStandardError());
-            QDir(dir_).removeRecursively();
-            dir_.clear();
-            return;
-        }
-        uri_ = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
-    bool started_ = false;
-    QString dir_;
+    TestServer() { uri_ = dvtest::testServerUri(&why_); }
     QString uri_;
     QString why_;
 };
 
-[[maybe_unused]] TestServer *const kServer = TestServer::instance();
-
 #define DV_NEED_SERVER()                                                                                               \
     TestServer &server = TestServer::get();                                                                            \
-    if (!server.available())                                                                                           \
-    GTEST_SKIP() << server.why().toStdString()
+    if (!server.available()) {                                                                                         \
+        if (dvtest::serverRequired())                                                                                  \
+            FAIL() << server.why().toStdString();                                                                      \
+        GTEST_SKIP() << server.why().toStdString();                                                                    \
+    }                                                                                                                  \
+    static_assert(true)
 
 // A data module over a settings store of its own.
 struct Module {
@@ -255,13 +199,15 @@ TEST(PostgresServer, APasswordIsAskedForTakenFromMemoryOrFromLibpq)
         GTEST_SKIP() << "the server's hba file cannot be changed here: " << file.errorString().toStdString();
     const QByteArray before = file.readAll();
     file.resize(0);
-    file.write("host all dv_pw 127.0.0.1/32 scram-sha-256\n" + before);
+    // A role of its own (roles are the whole server's) that must give a password.
+    const QString role = QStringLiteral("dv_pw_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    file.write("host all " + role.toUtf8() + " 127.0.0.1/32 scram-sha-256\n" + before);
     file.close();
-    TestServer::run(uri, {QStringLiteral("CREATE ROLE dv_pw LOGIN PASSWORD 'right horse'"),
-                          QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO dv_pw"),
+    TestServer::run(uri, {QStringLiteral("CREATE ROLE ") + role + QStringLiteral(" LOGIN PASSWORD 'right horse'"),
+                          QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO ") + role,
                           QStringLiteral("SELECT pg_reload_conf()")});
     QUrl asUser(uri);
-    asUser.setUserName(QStringLiteral("dv_pw"));
+    asUser.setUserName(role);
     const QString location = asUser.toString();
 
     EXPECT_TRUE(openError(location).startsWith(QStringLiteral("password required: The database server ") + location))
@@ -277,11 +223,12 @@ TEST(PostgresServer, APasswordIsAskedForTakenFromMemoryOrFromLibpq)
     m.dm.OpenDBConnection(asUser.toString());
     EXPECT_FALSE(dv::displayLocation(m.dm.Location()).contains(QStringLiteral("horse")));
 
-    TestServer::run(uri, {QStringLiteral("SELECT 1")});
+    m.dm.L3ADOConnection.close();
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(before);
     file.close();
-    TestServer::run(uri, {QStringLiteral("SELECT pg_reload_conf()")});
+    TestServer::run(uri, {QStringLiteral("SELECT pg_reload_conf()"), QStringLiteral("DROP OWNED BY ") + role,
+                          QStringLiteral("DROP ROLE ") + role});
 }
 
 TEST(PostgresServer, ModulesWritingAtOnceGetDistinctNumbersAndAGivenNumberIsKept)
