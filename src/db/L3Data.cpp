@@ -119,18 +119,24 @@ void TdmDataBase::SetServerPassword(const QString &password) { L3ADOConnection.s
 
 void TdmDataBase::ActivateDataSourceEventTable()
 {
+    if (connected())
+        reviveConnection();
     EventDSEnabled = true;
     L3EventTbl.open();
 }
 
 void TdmDataBase::ActivateDataSourceDownLoadTable()
 {
+    if (connected())
+        reviveConnection();
     DownLoadDSEnabled = true;
     L3DownLoadTbl.open();
 }
 
 void TdmDataBase::DownloadTableUpdateFileSerialNum(const QString &SerialNum)
 {
+    if (connected())
+        reviveConnection();
     if (!L3DownLoadTbl.active())
         L3DownLoadTbl.open();
     L3DownLoadTbl.append();

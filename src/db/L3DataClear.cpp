@@ -61,6 +61,8 @@ int TdmDataBase::DeleteDownloadsWithoutEvents()
 
 void TdmDataBase::ReopenEventAndDownloadTables()
 {
+    if (connected())
+        reviveConnection();
     L3EventTbl.close();
     L3DownLoadTbl.close();
     L3EventTbl.open();

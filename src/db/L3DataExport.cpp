@@ -99,7 +99,7 @@ bool ExportRowSource::next(ExportRow &row)
 {
     if (!cursor_) {
         // The first register row of a serial names the unit, as in the viewer
-        // (the engine takes a bare column from the row min() picks). The register
+        // (the dialect picks that row its own way). The register
         // is joined once as a small derived table, which the engine indexes,
         // rather than searched per event. An event whose download row is gone
         // still leaves the database. The walk has its own order (time, then

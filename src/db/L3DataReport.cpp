@@ -99,6 +99,8 @@ std::unique_ptr<ReportCursor> TdmDataBase::ReportEventTable()
 
 QString TdmDataBase::ReportUnitLookup(const QString &serialNumber)
 {
+    if (connected())
+        reviveConnection();
     L3EquipmentQuery.close();
     L3EquipmentQuery.setSql(QStringLiteral("select * from EquipmentTable where SerialNumber = :SerialNumber"));
     L3EquipmentQuery.setParam(QStringLiteral("SerialNumber"), serialNumber);

@@ -91,7 +91,12 @@ void openServerDatabase(QSqlDatabase &db, const QString &location, const QString
     db.setDatabaseName(a.databaseName);
     db.setUserName(a.userName);
     db.setPassword(!password.isEmpty() ? password : a.password);
-    db.setConnectOptions(a.connectOptions);
+    // A server that does not answer (a dropped packet, a wrong address) is
+    // given up after a while rather than waited for without end.
+    QString options = a.connectOptions;
+    if (!options.contains(QLatin1String("connect_timeout=")))
+        options += (options.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=15");
+    db.setConnectOptions(options);
     if (!db.isValid())
         throw EDatabaseError(QStringLiteral("The PostgreSQL driver of Qt (QPSQL) is not installed, so the database "
                                             "server ") + server + QStringLiteral(" cannot be used"));

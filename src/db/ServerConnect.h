@@ -26,7 +26,8 @@ ServerAddress parseServerLocation(const QString &location);
 // Throws EPasswordRequired when the server wants a password it did not get,
 // and EDatabaseError in plain words (naming the server as displayLocation
 // does) when it cannot be reached, refuses the user or the password, or has
-// no such database. Runs the dialect's session settings once open.
+// no such database. Runs the dialect's session settings once open. A
+// connect waits 15 s for an answer unless the URI sets connect_timeout.
 void openServerDatabase(QSqlDatabase &db, const QString &location, const QString &password);
 
 } // namespace dv

@@ -33,6 +33,8 @@ QString direction(Qt::SortOrder order)
 
 void TdmDataBase::ListDownloadEvents(qint64 downLoad)
 {
+    if (connected())
+        reviveConnection();
     dv::Dataset &q = L3DownLoadEventQuery;
     q.close();
     q.clearSql();
@@ -44,6 +46,8 @@ void TdmDataBase::ListDownloadEvents(qint64 downLoad)
 
 QString TdmDataBase::UnitDescription(const QVariant &craneId)
 {
+    if (connected())
+        reviveConnection();
     dv::Dataset &q = L3UnitQuery;
     q.close();
     // The serial number is bound, never spliced: it may hold any character.

@@ -7,6 +7,7 @@
 #include "db/L3Data.h"
 #include "db/PostgresDialect.h"
 #include "db/ReportQueries.h"
+#include "db/ServerConnect.h"
 #include "db/SchemaVersion.h"
 #include "db/SqlValues.h"
 #include "support/DbFixture.h"
@@ -136,6 +137,35 @@ TEST(PostgresDialect, RewritesAndParametersAreTheServers)
                  {"2026-10-25 02:30:00.123456", "2026-10-25T02:30:00.123"}};
     for (const auto &t : times)
         EXPECT_EQ(PostgresDialect::storedDateTime(QByteArrayView(t.server)), QByteArray(t.stored)) << t.server;
+}
+
+TEST(PostgresDialect, AServerUriGivesTheDriverItsPartsAndLibpqTheRest)
+{
+    const struct {
+        const char *uri;
+        const char *host;
+        int port;
+        const char *db, *user, *password, *options;
+    } cases[] = {
+        {"postgresql://office@db.example:5433/events?sslmode=require", "db.example", 5433, "events", "office", "",
+         "sslmode=require"},
+        {"postgres://o%40x:p%20w@10.0.0.5/ev%20ents?connect_timeout=5&application_name=dv%20office", "10.0.0.5", -1,
+         "ev ents", "o@x", "p w", "connect_timeout=5;application_name='dv office'"},
+        {"postgresql:///events?host=/run/postgresql&port=5434&user=u&service=office", "/run/postgresql", 5434,
+         "events", "u", "", "service=office"},
+        {"postgresql://?dbname=d&password=s", "", -1, "d", "", "s", ""},
+    };
+    for (const auto &c : cases) {
+        const ServerAddress a = parseServerLocation(QString::fromUtf8(c.uri));
+        EXPECT_EQ(a.host, QString::fromUtf8(c.host)) << c.uri;
+        EXPECT_EQ(a.port, c.port) << c.uri;
+        EXPECT_EQ(a.databaseName, QString::fromUtf8(c.db)) << c.uri;
+        EXPECT_EQ(a.userName, QString::fromUtf8(c.user)) << c.uri;
+        EXPECT_EQ(a.password, QString::fromUtf8(c.password)) << c.uri;
+        EXPECT_EQ(a.connectOptions, QString::fromUtf8(c.options)) << c.uri;
+    }
+    EXPECT_THROW(parseServerLocation(QStringLiteral("postgresql://h/d?port=many")), EDatabaseError);
+    EXPECT_THROW(parseServerLocation(QStringLiteral("/home/office/events.db")), EDatabaseError);
 }
 
 TEST(PostgresServer, CreateDbMakesTheTablesOnceAndTheDatabaseOpens)
@@ -407,6 +437,18 @@ TEST(PostgresServer, ALostConnectionRollsTheFileBackAndTheNextImportConnectsAgai
     EXPECT_EQ(TestServer::run(uri, {QStringLiteral("SELECT CraneID, count(*) FROM EventTable e JOIN DownloadReqTable d "
                                                    "ON d.DownLoad = e.DownLoad GROUP BY CraneID")}),
               (QList<QStringList>{{QStringLiteral("L2"), QStringLiteral("1")}}));
+    // The viewer, too, connects again after the server ended the connection.
+    m.dm.ListDownloadEvents(next);
+    m.dm.L3DownLoadEventQuery.close();
+    ASSERT_TRUE(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    const QString second = pid.value(0).toString();
+    pid.finish();
+    TestServer::run(server.adminUri(), {QStringLiteral("SELECT pg_terminate_backend(") + second + u')'});
+    QSqlQuery probe(m.dm.L3ADOConnection.db());
+    probe.exec(QStringLiteral("SELECT 1")); // the driver finds the connection gone
+    probe.finish();
+    m.dm.ListDownloadEvents(next);
+    EXPECT_EQ(m.dm.L3DownLoadEventQuery.recordCount(), 1);
 }
 
 TEST(PostgresServer, TheViewerRegisterReportsSummaryAndLedgerWorkOnTheServer)
