@@ -8,6 +8,7 @@
 #include "db/CreateDatabase.h"
 #include "db/L3Data.h"
 #include "import/ImportState.h"
+#include "import/LogFileSnapshot.h"
 #include "import/ReadLogFile.h"
 #include "platform/FileRegistryStore.h"
 #include "platform/Prompter.h"
@@ -105,6 +106,22 @@ void BM_ReadLogFileCommand(benchmark::State &state)
     state.counters["records/s"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// What the ledger adds to every import: the SHA-256 of the whole file
+// (15 MB here), taken from the bytes already in memory.
+void BM_HashLogFile(benchmark::State &state)
+{
+    Work &w = work();
+    QFile f(w.logPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the log file cannot be read");
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LogFileSnapshot::sha256Of(bytes));
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+}
+
 // The least an import can cost: a bare C loop that reads the file, parses
 // each record, and inserts it through the engine's C API with one prepared
 // statement and positional binds, in one transaction, on a WAL file.
@@ -183,6 +200,7 @@ void BM_BareCImport(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReadLogFileCommand)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HashLogFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareCImport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each benchmark's rate, so the ratio can be printed at the end.

@@ -13,6 +13,7 @@
 
 #include <QDir>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -30,11 +31,36 @@ int usage(const char *why)
 
 void complain(const QString &text) { std::fprintf(stderr, "dorvanel-cli: %s\n", text.toLocal8Bit().constData()); }
 
+// A point at which the program stops itself with SIGKILL, named in
+// DORVANEL_KILL_AT, so tests can crash a real import exactly there: "stored"
+// (the file's rows committed, its backup or deletion not begun), "copying"
+// (a backup across file systems partly copied), "copied" (copied and on
+// disk, not yet renamed) or "renamed" (the backup in place, the original not
+// yet removed). Unset, nothing happens.
+class KillPoint {
+public:
+    KillPoint() : at_(qgetenv("DORVANEL_KILL_AT")) {}
+    void reached(const char *point) const
+    {
+        if (!at_.isEmpty() && at_ == point)
+            ::raise(SIGKILL);
+    }
+    bool set() const { return !at_.isEmpty(); }
+
+private:
+    QByteArray at_;
+};
+
 // Remembers which file is being read, so an error can name it.
 class CurrentFile : public ImportObserver {
 public:
+    explicit CurrentFile(const KillPoint &kill) : kill_(kill) {}
     void fileStarted(const QString &fileName) override { name = fileName; }
+    void fileStored(const QString &) override { kill_.reached("stored"); }
     QString name;
+
+private:
+    const KillPoint &kill_;
 };
 
 struct Options {
@@ -117,7 +143,12 @@ int runImport(const QStringList &args)
     command.setKeepFiles(o.keep);
     command.setSuppressWarnings(o.suppressWarnings);
     command.setReadAgain(o.again);
-    CurrentFile current;
+    const KillPoint kill;
+    if (kill.set())
+        command.setMoveHook([&kill](MoveStep step) {
+            kill.reached(step == MoveStep::Copying ? "copying" : step == MoveStep::Copied ? "copied" : "renamed");
+        });
+    CurrentFile current(kill);
     try {
         return command.run(o.files, &current) ? 0 : 1;
     } catch (const dv::Error &e) {

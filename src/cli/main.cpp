@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliTexts.h"
 #include "core/ProgramInfo.h"
+#include "platform/FileNameBytes.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -62,7 +63,10 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Dorvanel"));
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // File names on the command line stay the bytes the file system holds.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << dv::decodeFileName(QByteArray(argv[i]));
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();

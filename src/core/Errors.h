@@ -34,6 +34,9 @@ DV_ERROR_CLASS(EDatabaseError, Error)
 // A database server asked for a password and none was given: the window asks
 // for one and connects again.
 DV_ERROR_CLASS(EPasswordRequired, EDatabaseError)
+// Another writer held the database for longer than this one waited; nothing
+// was written, so the same write may simply be tried again.
+DV_ERROR_CLASS(EDatabaseBusy, EDatabaseError)
 // A file could not be read, written, moved or deleted.
 DV_ERROR_CLASS(EInOutError, Error)
 // Anything else a handler wants to report by name.

@@ -43,8 +43,12 @@ std::optional<LedgerEntry> TdmDataBase::FindImportedFile(const QString &sha256)
                    + QStringLiteral(", Pending FROM ImportLedger WHERE Sha256 = ? ORDER BY DownLoad DESC")))
         throw dv::EDatabaseError(QStringLiteral("ImportLedger: ") + why(q));
     q.addBindValue(sha256);
-    if (!q.exec())
+    if (!q.exec()) {
+        // Another import writing a large file keeps readers out until it commits.
+        if (L3ADOConnection.dialect().isBusy(q.lastError()))
+            throw dv::EDatabaseBusy(QStringLiteral("ImportLedger: ") + why(q));
         throw dv::EDatabaseError(QStringLiteral("ImportLedger: ") + why(q));
+    }
     if (!q.next())
         return std::nullopt;
     LedgerEntry e;
@@ -69,8 +73,11 @@ void TdmDataBase::ClearImportPending(const QString &sha256)
     if (!q.prepare(QStringLiteral("UPDATE ImportLedger SET Pending = 0 WHERE Sha256 = ? AND Pending <> 0")))
         throw dv::EDatabaseError(QStringLiteral("ImportLedger: ") + why(q));
     q.addBindValue(sha256);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (L3ADOConnection.dialect().isBusy(q.lastError()))
+            throw dv::EDatabaseBusy(QStringLiteral("ImportLedger: ") + why(q));
         throw dv::EDatabaseError(QStringLiteral("ImportLedger: ") + why(q));
+    }
 }
 
 void TdmDataBase::writeLedgerEntry(const LedgerEntry &entry, qint32 downLoad)
@@ -111,7 +118,7 @@ void TdmDataBase::CheckImportTables()
     q.setForwardOnly(true);
     if (!q.exec(dialect.beginWrite())) {
         if (dialect.isBusy(q.lastError()))
-            throw dv::EDatabaseError(where + QStringLiteral("is busy with another import; it was waited for ")
+            throw dv::EDatabaseBusy(where + QStringLiteral("is busy with another import; it was waited for ")
                                      + QString::number((busyWaitMs_ + 999) / 1000)
                                      + QStringLiteral(" s. Nothing was imported; try again later."));
         throw dv::EDatabaseError(where + QStringLiteral("cannot be written: ") + why(q));

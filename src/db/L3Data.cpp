@@ -231,7 +231,7 @@ qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fil
         if (dialect.isConnectionLost(e) || L3ADOConnection.lost())
             throw dv::EDatabaseError(lostConnectionMessage());
         if (dialect.isBusy(e))
-            throw dv::EDatabaseError(QStringLiteral("The database is busy with another import; it was waited for ")
+            throw dv::EDatabaseBusy(QStringLiteral("The database is busy with another import; it was waited for ")
                                      + QString::number((busyWaitMs_ + 999) / 1000)
                                      + QStringLiteral(" s. Nothing of this file was stored; read it again later."));
         throw dv::EDatabaseError(QStringLiteral("DownloadReqTable: ")

@@ -200,6 +200,7 @@ public:
     // How long a write waits for another program's import to end before it
     // fails with a message saying so (5 s unless set; the command line waits longer).
     void SetBusyWait(int milliseconds);
+    int BusyWait() const { return busyWaitMs_; }
 
     // The ledger of imported files (ImportLedger.cpp). The latest entry for
     // a file's hash, if it was stored before.

@@ -1,6 +1,7 @@
 #include "core/UserFolder.h"
 #include "gui/ConnectionFailed.h"
 #include "gui/GuardedConnect.h"
+#include "gui/ImportWaitDialog.h"
 #include "gui/LogFileListPage.h"
 
 #include "core/Errors.h"
@@ -10,6 +11,7 @@
 #include "import/ReadLogFile.h"
 #include "import/UsbDetector.h"
 #include "platform/Documents.h"
+#include "platform/FileNameBytes.h"
 #include "platform/Prompter.h"
 #include "platform/VolumeMonitor.h"
 #include "settings/L3Registry.h"
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 
 namespace dv {
@@ -346,15 +349,23 @@ void LogFileListPage::refreshFileList()
     if (d->folder.isEmpty())
         return;
     const QList<QRegularExpression> patterns = maskPatterns(d->mask);
-    const QFileInfoList files =
-        QDir(d->folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &fi : files) {
+    // Listed from the file system's bytes: a name that is not UTF-8 (written
+    // by another system) is still offered, and reached by those same bytes.
+    QStringList names = dv::fileNamesIn(d->folder);
+    names.removeIf([](const QString &n) { return n.startsWith(u'.'); });
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (const QString &name : names) {
+        const QString shown = dv::displayFileName(name);
         if (!patterns.isEmpty() &&
             std::none_of(patterns.begin(), patterns.end(), [&](const QRegularExpression &re) {
-                return re.match(fi.fileName()).hasMatch();
+                return re.match(shown).hasMatch();
             }))
             continue;
-        auto *item = new QListWidgetItem(d->icons.icon(fi), fi.fileName());
+        auto *item = new QListWidgetItem(d->icons.icon(QFileInfo(QDir(d->folder).filePath(shown))), shown);
+        item->setData(Qt::UserRole, name);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         CheckFileListBox->addItem(item);
@@ -487,7 +498,7 @@ void LogFileListPage::DeleteSelectedFile1Click()
     for (int i = 0; i < CheckFileListBox->count(); ++i) {
         QListWidgetItem *item = CheckFileListBox->item(i);
         if (item->checkState() == Qt::Checked)
-            ticked.append({item, item->text(), QDir(d->folder).filePath(item->text())});
+            ticked.append({item, item->text(), QDir(d->folder).filePath(item->data(Qt::UserRole).toString())});
     }
     for (const Ticked &t : ticked) {
         for (int i = 0; i < CheckFileListBox->count(); ++i)
@@ -500,10 +511,9 @@ void LogFileListPage::DeleteSelectedFile1Click()
                             dv::mbYes | dv::mbNo, dv::mbNo);
         if (answer != dv::mbYes)
             continue;
-        QFile f(t.path);
-        if (!f.remove())
+        if (const int e = dv::removeFile(t.path); e != 0)
             d->prompter.show(dv::MsgKind::Error, QStringLiteral("Could not delete :- ") + t.name +
-                                                     QStringLiteral("\n\r") + f.errorString());
+                                                     QStringLiteral("\n\r") + QString::fromLocal8Bit(std::strerror(e)));
     }
     refreshFileList();
 }
@@ -591,7 +601,7 @@ void LogFileListPage::ReadLogFileBTNClick()
     for (int i = 0; i < count; ++i) {
         QListWidgetItem *item = CheckFileListBox->item(i);
         if (item->checkState() == Qt::Checked)
-            paths.append(QDir(d->folder).filePath(item->text()));
+            paths.append(QDir(d->folder).filePath(item->data(Qt::UserRole).toString()));
     }
 
     // Nothing can be stored: say why now, rather than end the command silently.
@@ -609,6 +619,9 @@ void LogFileListPage::ReadLogFileBTNClick()
     try {
         FlushingPrompter prompter(d->prompter, observer);
         ReadLogFileCommand command(d->db, d->info, prompter, d->state);
+        // Another import holding the database is waited for, with Cancel.
+        ImportWaitDialog wait(this);
+        command.setImportWait(&wait);
         command.run(paths, &observer);
     } catch (...) {
         observer.finish();

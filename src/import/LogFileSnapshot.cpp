@@ -1,6 +1,7 @@
 #include "import/LogFileSnapshot.h"
 
 #include "core/Errors.h"
+#include "platform/FileNameBytes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +19,7 @@ namespace dv {
 
 namespace {
 
-QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString &path) { return QDir::toNativeSeparators(displayFileName(path)); }
 
 QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
@@ -71,10 +73,12 @@ QString LogFileSnapshot::sha256Of(const QByteArray &bytes)
 LogFileSnapshot LogFileSnapshot::read(const QString &path, QByteArray &bytes)
 {
     LogFileSnapshot s;
-    // A link is followed: what is read, and later moved or deleted, is its target.
-    const QString target = QFileInfo(path).canonicalFilePath();
-    s.file_ = target.isEmpty() ? path : target;
-    const QByteArray name = QFile::encodeName(s.file_);
+    // A link is followed: what is read, and later moved or deleted, is its
+    // target. Names stay the file system's bytes, whatever their encoding.
+    char *target = ::realpath(encodeFileName(path).constData(), nullptr);
+    s.file_ = target ? decodeFileName(QByteArray(target)) : path;
+    std::free(target);
+    const QByteArray name = encodeFileName(s.file_);
 
     // Never blocks: a FIFO opened without a writer would wait for ever.
     const int raw = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -119,8 +123,9 @@ LogFileSnapshot LogFileSnapshot::read(const QString &path, QByteArray &bytes)
 
 LogFileSnapshot::Check LogFileSnapshot::check(QString &why) const
 {
+    const QByteArray name = encodeFileName(file_);
     struct stat st {};
-    if (::stat(QFile::encodeName(file_).constData(), &st) != 0) {
+    if (::stat(name.constData(), &st) != 0) {
         why = errnoText(errno);
         return Check::Unreachable;
     }
@@ -132,13 +137,26 @@ LogFileSnapshot::Check LogFileSnapshot::check(QString &why) const
         why = QStringLiteral("it was written to while it was read");
         return Check::Changed;
     }
-    QFile f(file_);
-    if (!f.open(QIODevice::ReadOnly)) {
-        why = f.errorString();
+    const Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        why = errnoText(errno);
         return Check::Unreachable;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f) || QString::fromLatin1(hash.result().toHex()) != sha256_) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = errnoText(errno);
+            return Check::Unreachable;
+        }
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buffer, qsizetype(n)));
+    }
+    if (QString::fromLatin1(hash.result().toHex()) != sha256_) {
         why = QStringLiteral("its content is not what was read");
         return Check::Changed;
     }

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "db/L3Data.h"
 #include "import/ImportObserver.h"
+#include "import/ImportWait.h"
 #include "import/LogEventRow.h"
 #include "import/LogReader.h"
 #include "platform/Prompter.h"
@@ -122,11 +123,25 @@ void ReadLogData::store(const QString &serial, const std::vector<qsizetype> &off
         ledger->pending = ledger->pending && clean;
     }
     const QByteArrayView data(state_.Ms1);
-    db_.StoreDownload(serial, [&](qint32 downLoad, dv::EventBulkInsert &events) {
-        dv::LogEventRow row;
-        for (const qsizetype offset : offsets)
-            events.add(row.make(data, offset, downLoad));
-    }, ledger ? &*ledger : nullptr);
+    // One transaction per attempt: a busy database leaves nothing behind, so
+    // the whole file is simply written again once the other import is done.
+    try {
+        untilNotBusy(db_, wait_, [&] {
+            db_.StoreDownload(serial, [&](qint32 downLoad, dv::EventBulkInsert &events) {
+                dv::LogEventRow row;
+                for (const qsizetype offset : offsets)
+                    events.add(row.make(data, offset, downLoad));
+            }, ledger ? &*ledger : nullptr);
+        });
+    } catch (const dv::EDatabaseBusy &) {
+        throw; // says so itself
+    } catch (const dv::EPasswordRequired &) {
+        throw; // the window asks for it
+    } catch (const dv::EDatabaseError &e) {
+        // A full disk, a damaged file: the operator must know the file is not in.
+        throw dv::EDatabaseError(e.message()
+                                 + QStringLiteral(". Nothing of this file was stored; it was left where it is."));
+    }
 }
 
 } // namespace dv

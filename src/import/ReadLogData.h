@@ -11,6 +11,7 @@ namespace dv {
 class tInfo;
 class TdmDataBase;
 class ImportObserver;
+class ImportWait;
 class Prompter;
 struct LedgerEntry;
 
@@ -29,13 +30,17 @@ public:
     // The file's ledger row, written with its download; its backup or
     // deletion is only marked owed when the file read clean. Null: none.
     void setLedgerEntry(const LedgerEntry *entry) { ledger_ = entry; }
+    // Waits for another import that holds the database instead of failing.
+    // Null: a busy database ends the file with the database's error.
+    void setImportWait(ImportWait *wait) { wait_ = wait; }
 
     // Stores the file under a new download row whose CraneID is `serial`.
     // True when every record had a good terminator and found the database
     // connected. Throws dv::EConvertError for a record whose date or time is
     // invalid (the download and the rows before that record are stored), and
     // dv::EDatabaseError when the database refuses the file (nothing of it is
-    // stored); no summary box is shown then.
+    // stored); no summary box is shown then. A wait the operator cancels
+    // ends it with dv::EAbort, nothing of the file stored.
     bool run(const QString &serial, ImportObserver *observer = nullptr);
 
     // Decodes the date and time of state.ExcavatorData into db.DateTime_Stamp.
@@ -51,6 +56,7 @@ private:
     ImportState &state_;
     bool forceSuppress_ = false;
     const LedgerEntry *ledger_ = nullptr;
+    ImportWait *wait_ = nullptr;
     LocalDateTimeCache clock_;
 };
 

@@ -3,10 +3,12 @@
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
+#include "import/ImportWait.h"
 #include "import/InvalidDateReport.h"
 #include "import/LogFileSnapshot.h"
 #include "import/ReadLogData.h"
 #include "platform/Documents.h"
+#include "platform/FileNameBytes.h"
 #include "platform/Prompter.h"
 #include "platform/SafeMove.h"
 #include "settings/L3Registry.h"
@@ -14,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace dv {
 
@@ -46,9 +50,10 @@ bool ReadLogFileCommand::disposeOfFile(const QString &path, const LogFileSnapsho
         return true;
     const bool backup = info_.flag(ivBACKUPONREADLOGFILE);
     const QString target = BackupPathFor(path);
-    const QString failed = backup ? QStringLiteral("Could not back up ") + QDir::toNativeSeparators(path)
-            + QStringLiteral(" to ") + QDir::toNativeSeparators(target)
-                                  : QStringLiteral("Could not delete ") + QDir::toNativeSeparators(path);
+    const QString shownPath = QDir::toNativeSeparators(dv::displayFileName(path));
+    const QString failed = backup ? QStringLiteral("Could not back up ") + shownPath + QStringLiteral(" to ")
+            + QDir::toNativeSeparators(dv::displayFileName(target))
+                                  : QStringLiteral("Could not delete ") + shownPath;
     // Moving or deleting a file that is no longer what was stored would lose
     // what was added to it.
     QString why;
@@ -56,7 +61,7 @@ bool ReadLogFileCommand::disposeOfFile(const QString &path, const LogFileSnapsho
     case LogFileSnapshot::Check::Same:
         break;
     case LogFileSnapshot::Check::Changed:
-        prompter_.show(dv::MsgKind::Error, QDir::toNativeSeparators(path)
+        prompter_.show(dv::MsgKind::Error, shownPath
                                                + QStringLiteral(" changed while it was read (") + why
                                                + QStringLiteral("); it was left where it is. Read it again once the "
                                                                 "logger has finished writing it."));
@@ -71,17 +76,17 @@ bool ReadLogFileCommand::disposeOfFile(const QString &path, const LogFileSnapsho
             why = QStringLiteral("the backup folder ") + QDir::toNativeSeparators(folder)
                 + QStringLiteral(" does not exist");
         } else {
-            why = dv::moveFileSafely(read.file(), target);
+            why = dv::moveFileSafely(read.file(), target, moveHook_);
             if (why.isEmpty())
                 return true;
         }
         prompter_.show(dv::MsgKind::Error, failed + QStringLiteral(": ") + why);
         return false;
     }
-    QFile file(read.file());
-    if (file.remove())
+    const int e = dv::removeFile(read.file());
+    if (e == 0)
         return true;
-    prompter_.show(dv::MsgKind::Error, failed + QStringLiteral(": ") + file.errorString());
+    prompter_.show(dv::MsgKind::Error, failed + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(e)));
     return false;
 }
 
@@ -89,7 +94,7 @@ bool ReadLogFileCommand::readAgain(const QString &path, const LedgerEntry &entry
 {
     if (readAgain_)
         return true;
-    const QString text = QFileInfo(path).fileName() + QStringLiteral(" was already read into the database on ")
+    const QString text = dv::displayFileName(QFileInfo(path).fileName()) + QStringLiteral(" was already read into the database on ")
         + entry.importedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" as download ")
         + QString::number(entry.downLoad) + QStringLiteral(". Read it again?");
     return prompter_.ask(dv::MsgKind::Confirmation, text, dv::mbYes | dv::mbNo, dv::mbNo) == dv::mbYes;
@@ -100,13 +105,15 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
     // A database that is not open ends the command before any file is touched.
     if (!db_.connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
-    db_.CheckImportTables();
+    untilNotBusy(db_, wait_, [this] { db_.CheckImportTables(); });
 
     ReadLogData reader(db_, info_, prompter_, state_);
     reader.setForceSuppressWarnings(suppressWarnings_);
+    reader.setImportWait(wait_);
     bool allClean = true;
     for (const QString &path : paths) {
-        const QString name = QFileInfo(path).fileName();
+        // As a person reads it; the path keeps the file system's bytes.
+        const QString name = dv::displayFileName(QFileInfo(path).fileName());
         // Assigned whole, so a short name never keeps characters of a longer one.
         state_.FileName.FileNameStr = name.left(15);
         const QString serial = SerialFromFileName(name);
@@ -117,13 +124,15 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
         if (!db_.connected())
             throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
 
-        if (const std::optional<LedgerEntry> known = db_.FindImportedFile(read.sha256())) {
+        std::optional<LedgerEntry> known;
+        untilNotBusy(db_, wait_, [&] { known = db_.FindImportedFile(read.sha256()); });
+        if (known) {
             if (known->pending) {
                 // Stored before a crash stopped its backup or deletion: only finish that.
                 state_.Ms1.clear();
                 if (!keepFiles_ && !disposeOfFile(path, read))
                     allClean = false;
-                db_.ClearImportPending(read.sha256());
+                untilNotBusy(db_, wait_, [&] { db_.ClearImportPending(read.sha256()); });
                 continue;
             }
             if (!readAgain(path, *known)) {
@@ -163,7 +172,7 @@ bool ReadLogFileCommand::run(const QStringList &paths, ImportObserver *observer)
         if (!keepFiles_ && !disposeOfFile(path, read))
             allClean = false;
         if (entry.pending)
-            db_.ClearImportPending(read.sha256());
+            untilNotBusy(db_, wait_, [&] { db_.ClearImportPending(read.sha256()); });
     }
     return allClean;
 }

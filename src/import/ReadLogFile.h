@@ -2,6 +2,7 @@
 
 #include "import/ImportObserver.h"
 #include "import/ImportState.h"
+#include "platform/SafeMove.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@ class tInfo;
 class TdmDataBase;
 class Prompter;
 class LogFileSnapshot;
+class ImportWait;
 struct LedgerEntry;
 
 // The Read Log File command without its widgets: for each file in order, the
@@ -30,6 +32,11 @@ public:
     void setSuppressWarnings(bool suppress) { suppressWarnings_ = suppress; }
     // Read a file already in the database again without asking.
     void setReadAgain(bool again) { readAgain_ = again; }
+    // Wait for another import that holds the database, as `wait` shows it,
+    // instead of failing after the database's own busy wait.
+    void setImportWait(ImportWait *wait) { wait_ = wait; }
+    // Told of each step of a backup that copies across file systems.
+    void setMoveHook(MoveHook hook) { moveHook_ = std::move(hook); }
 
     // True when every file read clean (and its backup or deletion worked).
     // An error that ends the command is thrown after that file's rows read so
@@ -59,6 +66,8 @@ private:
     bool keepFiles_ = false;
     bool suppressWarnings_ = false;
     bool readAgain_ = false;
+    ImportWait *wait_ = nullptr;
+    MoveHook moveHook_;
 };
 
 } // namespace dv

@@ -104,6 +104,29 @@ std::optional<RegValue> FileRegistryStore::read(const QString &keyPath, const QS
     return RegFileFormat::parse(*bytes).value(name);
 }
 
+QString FileRegistryStore::whyUnreadable(const QString &keyPath, const QString &name)
+{
+    const QString file = fileFor(keyPath);
+    if (file.isEmpty())
+        return {};
+    const QString where = QStringLiteral("the settings file ") + QDir::toNativeSeparators(file);
+    const QFileInfo info(file);
+    if (info.isDir())
+        return where + QStringLiteral(" is a folder, not a file");
+    if (!info.exists()) {
+        const QString why = save(file, RegFileFormat::fresh(headerFor(keyPath)).bytes());
+        return why.isEmpty() ? QString() : where + QStringLiteral(" cannot be made (") + why + u')';
+    }
+    QString why;
+    const std::optional<QByteArray> bytes = load(file, &why);
+    if (!bytes)
+        return where + QStringLiteral(" cannot be read (") + why + u')';
+    if (RegFileFormat::parse(*bytes).undecodable(name))
+        return QStringLiteral("the value '") + name + QStringLiteral("' in ") + where
+            + QStringLiteral(" holds bytes that are not UTF-8 text");
+    return {};
+}
+
 void FileRegistryStore::write(const QString &keyPath, const QString &name, const RegValue &value)
 {
     const QString file = fileFor(keyPath);

@@ -41,6 +41,7 @@ public:
     bool openOrCreateKey(const QString &keyPath) override;
     std::optional<RegValue> read(const QString &keyPath, const QString &name) override;
     void write(const QString &keyPath, const QString &name, const RegValue &value) override;
+    QString whyUnreadable(const QString &keyPath, const QString &name) override;
 
     // The file that holds the key; empty when the key path is not usable
     // (empty, or a component that would leave the config root).

@@ -166,8 +166,10 @@ RegFileFormat RegFileFormat::parse(const QByteArray &bytes)
             line.rawBytes.append(physical.at(at));
             clean = clean && good.at(at);
         }
-        if (!clean)
+        if (!clean) {
             line.value.reset(); // what it says cannot be known; the bytes stay
+            line.decoded = false;
+        }
     }
     return f;
 }
@@ -191,6 +193,16 @@ std::optional<RegValue> RegFileFormat::value(const QString &name) const
             return l.value;
     }
     return std::nullopt;
+}
+
+bool RegFileFormat::undecodable(const QString &name) const
+{
+    for (qsizetype i = lines_.size() - 1; i >= 0; --i) {
+        const RegFileLine &l = lines_.at(i);
+        if (l.isValueLine() && l.name.compare(name, Qt::CaseInsensitive) == 0)
+            return !l.decoded;
+    }
+    return false;
 }
 
 void RegFileFormat::set(const QString &name, const RegValue &value)

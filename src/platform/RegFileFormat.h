@@ -19,6 +19,7 @@ struct RegFileLine {
     QList<QByteArray> rawBytes;
     QString name;                 // empty when the line is no value line
     std::optional<RegValue> value; // empty when the data does not parse
+    bool decoded = true;           // false when its bytes are not UTF-8
     bool isValueLine() const { return !name.isEmpty(); }
 };
 
@@ -34,6 +35,8 @@ public:
     static RegFileFormat fresh(const QString &keyHeader);
 
     std::optional<RegValue> value(const QString &name) const;
+    // Whether the line that counts for `name` holds bytes that are not UTF-8.
+    bool undecodable(const QString &name) const;
     void set(const QString &name, const RegValue &value);
     QString text() const;
     // The file's new content: untouched lines as they were read.

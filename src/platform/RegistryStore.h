@@ -32,6 +32,10 @@ public:
     virtual std::optional<RegValue> read(const QString &keyPath, const QString &name) = 0;
     // Stores the value; throws ERegistryException "Failed to set data for '<name>'" when refused.
     virtual void write(const QString &keyPath, const QString &name, const RegValue &value) = 0;
+    // Why read() gives nothing although something is there, in plain words:
+    // the key's storage cannot be opened or read, or the value's bytes cannot
+    // be decoded. Empty when there is no such problem (the value is simply missing).
+    virtual QString whyUnreadable(const QString & /*keyPath*/, const QString & /*name*/) { return {}; }
 };
 
 } // namespace dv

@@ -1,5 +1,7 @@
 #include "platform/SafeMove.h"
 
+#include "platform/FileNameBytes.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +43,7 @@ private:
 
 void syncFolderOf(const QString &path)
 {
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray dir = encodeFileName(QFileInfo(path).absolutePath());
     const Fd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0)
         ::fsync(fd.get());
@@ -49,10 +51,21 @@ void syncFolderOf(const QString &path)
 
 QByteArray sha256(const QString &path)
 {
-    QFile f(path);
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+    const Fd fd(::open(encodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
         return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        h.addData(QByteArrayView(buffer, qsizetype(n)));
+    }
     return h.result();
 }
 
@@ -81,7 +94,7 @@ QString settleExisting(const QString &from, const QString &to)
 {
     const QByteArray a = sha256(from);
     if (!a.isEmpty() && a == sha256(to)) {
-        if (::unlink(QFile::encodeName(from).constData()) != 0)
+        if (::unlink(encodeFileName(from).constData()) != 0)
             return errnoText(errno);
         syncFolderOf(from);
         return {};
@@ -91,8 +104,8 @@ QString settleExisting(const QString &from, const QString &to)
 
 QString copyAcross(const QString &from, const QString &to, const MoveHook &hook)
 {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
+    const QByteArray src = encodeFileName(from);
+    const QByteArray dst = encodeFileName(to);
     const QByteArray part = dst + ".part";
 
     const Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
@@ -160,13 +173,13 @@ QString copyAcross(const QString &from, const QString &to, const MoveHook &hook)
 
 int renameWithoutReplacing(const QString &from, const QString &to)
 {
-    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+    return renameNoReplace(encodeFileName(from), encodeFileName(to));
 }
 
 QString moveFileSafely(const QString &from, const QString &to, const MoveHook &hook, bool alwaysCopy)
 {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
+    const QByteArray src = encodeFileName(from);
+    const QByteArray dst = encodeFileName(to);
     struct stat st {};
     if (::lstat(dst.constData(), &st) == 0)
         return settleExisting(from, to);

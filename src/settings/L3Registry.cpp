@@ -206,12 +206,23 @@ QVariant tInfo::ReturnVariable(int Indx)
         prompter_.show(dv::MsgKind::Plain, kNoRegPath);
         return QVariant();
     }
-    if (!reg_.openOrCreateKey(RegPath))
-        return QVariant();
     const QString name = QString::fromLatin1(e.Name);
+    if (!reg_.openOrCreateKey(RegPath)) {
+        // Said as what it is, not left to show later as a missing database.
+        if (const QString why = reg_.whyUnreadable(RegPath, name); !why.isEmpty())
+            throw dv::ERegistryException(QStringLiteral("Failed to get data for '") + name + QStringLiteral("': ")
+                                         + why);
+        return QVariant();
+    }
     if (const std::optional<dv::RegValue> stored = reg_.read(RegPath, name))
         return fromRegValue(e, *stored);
     const QVariant def = ReturnVariableConst(Indx);
+    // A value that is there but cannot be read is not a missing one: writing
+    // the default would destroy what the operator may still mend by hand.
+    if (const QString why = reg_.whyUnreadable(RegPath, name); !why.isEmpty()) {
+        reportUnreadable(why);
+        return def;
+    }
     reg_.write(RegPath, name, toRegValue(e.Kind, def));
     return def;
 }
@@ -225,9 +236,25 @@ void tInfo::SetVariable(int Indx, const QVariant &V)
     }
     // Convert first: a value that does not convert stores nothing.
     const dv::RegValue value = toRegValue(e.Kind, V);
-    if (!reg_.openOrCreateKey(RegPath))
+    const QString name = QString::fromLatin1(e.Name);
+    if (!reg_.openOrCreateKey(RegPath)) {
+        if (const QString why = reg_.whyUnreadable(RegPath, name); !why.isEmpty())
+            throw dv::ERegistryException(QStringLiteral("Failed to set data for '") + name + QStringLiteral("': ") + why);
         return;
-    reg_.write(RegPath, QString::fromLatin1(e.Name), value);
+    }
+    reg_.write(RegPath, name, value);
+}
+
+void tInfo::reportUnreadable(const QString &why)
+{
+    if (why.isEmpty() || reported_.contains(why))
+        return;
+    reported_.insert(why);
+    QString text = why;
+    text[0] = text[0].toUpper();
+    prompter_.show(dv::MsgKind::Warning, text
+                       + QStringLiteral(". The program goes on with the default value and leaves the file as it is; "
+                                        "mend or remove it by hand."));
 }
 
 QString tInfo::defaultDatabaseFolder()

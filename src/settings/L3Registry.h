@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -74,8 +75,13 @@ public:
     void setDatabaseServer(const QString &uri);
 
 private:
+    // Says once per problem, in a box, why a setting could not be read;
+    // nothing for an empty text.
+    void reportUnreadable(const QString &why);
+
     dv::RegistryStore &reg_;
     dv::Prompter &prompter_;
+    QSet<QString> reported_;
 };
 
 // The key the entry sequence gives to Info.RegPath.

@@ -17,6 +17,8 @@ QString tInfo::databaseServer()
     } catch (...) {
         return {};
     }
+    if (!v)
+        reportUnreadable(reg_.whyUnreadable(RegPath, QString::fromLatin1(kDatabaseServer)));
     if (!v || v->type != dv::RegValue::String)
         return {};
     return v->text.trimmed();

@@ -18,6 +18,8 @@ QString tInfo::shiftStarts()
     } catch (...) {
         return kOneShift;
     }
+    if (!v)
+        reportUnreadable(reg_.whyUnreadable(RegPath, QString::fromLatin1(kShiftStarts)));
     if (!v || v->type != dv::RegValue::String || v->text.trimmed().isEmpty())
         return kOneShift;
     return v->text.trimmed();

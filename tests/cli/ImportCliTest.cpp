@@ -17,6 +17,10 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace dv {
@@ -184,6 +188,55 @@ TEST_P(ImportCli, withoutDbTheSettingsNameTheDatabase)
     const CliRun r = cli({f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(2))});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(downloads(f.db), QStringList{"1:0457:2"});
+}
+
+TEST_P(ImportCli, aLogFileNamedInLatin1IsImportedAndBackedUp)
+{
+    Folder f(engine());
+    QDir().mkpath(f.logs);
+    const QByteArray raw = QFile::encodeName(f.logs) + "/EXLOG0457_\xe9.exs";
+    const QByteArray backup = QFile::encodeName(f.backup) + "/EXLOG0457_\xe9.E~S";
+    const QByteArray bytes = fixture::goodRecords(3);
+    {
+        std::FILE *out = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+        std::fclose(out);
+    }
+    // The shell hands the name over as the file system's bytes, as a script would.
+    QProcess p;
+    p.setWorkingDirectory(f.logs);
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" import --db \"$1\" *.exs"),
+                                         QStringLiteral(DORVANEL_CLI), f.db});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(downloads(f.db), QStringList{"1:0457:3"});
+    struct stat st {};
+    EXPECT_NE(::stat(raw.constData(), &st), 0) << "moved off the stick";
+    ASSERT_EQ(::stat(backup.constData(), &st), 0);
+    EXPECT_EQ(st.st_size, bytes.size());
+    ::unlink(backup.constData());
+}
+
+TEST_P(ImportCli, aSettingsFileThatCannotBeReadIsNamedNotTakenForAMissingDatabase)
+{
+    Folder f(engine());
+    const QString file = f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(2));
+    QTemporaryDir config;
+    // A folder where the settings file should be: unreadable whoever runs it.
+    ASSERT_TRUE(QDir().mkpath(config.path() + QStringLiteral("/Vorsholt/VidedorovIzarir.reg")));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DORVANEL_CLI), {QStringLiteral("import"), file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("the settings file ")) && err.contains(QStringLiteral("is a folder")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("not a database file"))) << err.toStdString();
+    EXPECT_EQ(dvtest::readFile(file), fixture::goodRecords(2));
 }
 
 // The embedded file's writers take turns; a server's do not wait for each other.

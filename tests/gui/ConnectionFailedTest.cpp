@@ -92,6 +92,21 @@ TEST(ConnectionFailed, NoDatabaseAtAllIsReportedAsMissing)
     expectWarningWithCause(s, QStringLiteral("does not exist"));
 }
 
+TEST(ConnectionFailed, ASettingsFileThatCannotBeReadIsNamedNotTakenForAMissingDatabase)
+{
+    Start s(Start::WithDatabase, Start::WithProductFolder, {}, {}, [](Start &st) {
+        // A folder where the settings file should be: unreadable whoever runs the program.
+        const QString file = st.registry->fileFor(QString::fromLatin1(kSettingsKeyPath));
+        QFile::remove(file);
+        QDir().mkpath(file);
+    });
+    expectWarningWithCause(s, QStringLiteral("the settings file "));
+    for (const QString &text : s.prompter.texts()) {
+        EXPECT_FALSE(text.contains(QStringLiteral("doesn't exist"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("not a database file"))) << text.toStdString();
+    }
+}
+
 TEST(ConnectionFailed, ADatabaseLockedByAnotherProgramIsNamedSo)
 {
     Start s;

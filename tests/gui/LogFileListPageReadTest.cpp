@@ -6,7 +6,17 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace dv {
@@ -155,6 +165,137 @@ TEST_F(ReadLogFileButtonTest, AnErrorEndsTheCommandButLeavesTheBusyStateAndReach
     EXPECT_TRUE(w.page.LogFileGB->ReadLogFileBTN->isEnabled());
     EXPECT_TRUE(w.page.CheckFileListBox->isEnabled());
     EXPECT_EQ(w.names().size(), 2);
+}
+
+TEST_F(ReadLogFileButtonTest, AFileNamedInLatin1IsListedReadAndBackedUp)
+{
+    const QByteArray raw = QFile::encodeName(folder) + "/EX004\xe9" "0222A04.exs";
+    const QByteArray backup = QFile::encodeName(local()) + "/__backup/EX004\xe9" "0222A04.E~S";
+    const QByteArray bytes = fixture::goodRecords(2, 30);
+    {
+        std::FILE *out = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+        std::fclose(out);
+    }
+    w.page.LogFileGB->BackupOnReadCB->click();
+    w.page.enterPage();
+    const QString shown = QStringLiteral("EX004\ufffd0222A04.exs");
+    ASSERT_TRUE(w.names().contains(shown)) << w.names().join(u' ').toStdString();
+    w.tick({shown});
+
+    w.page.ReadLogFileBTNClick();
+
+    EXPECT_EQ(w.db.downloads(), QStringList{QStringLiteral("1:\ufffd022")});
+    EXPECT_EQ(w.db.eventLoadIds(1), (QStringList{QStringLiteral("30"), QStringLiteral("31")}));
+    struct stat st {};
+    EXPECT_NE(::stat(raw.constData(), &st), 0);
+    EXPECT_EQ(::stat(backup.constData(), &st), 0);
+    EXPECT_FALSE(w.names().contains(shown));
+    ::unlink(backup.constData());
+}
+
+TEST_F(ReadLogFileButtonTest, AFileNamedInLatin1CanBeDeletedFromTheList)
+{
+    const QByteArray raw = QFile::encodeName(folder) + "/EX005\xe9" "0333A05.exs";
+    std::FILE *out = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    w.page.enterPage();
+    const QString shown = QStringLiteral("EX005\ufffd0333A05.exs");
+    w.tick({shown});
+    w.db.prompter.answerNext(dv::mbYes);
+
+    w.page.DeleteSelectedFile1Click();
+
+    EXPECT_EQ(w.db.prompter.texts(), QStringList{QStringLiteral("Delete :- ") + shown + QStringLiteral("\n\rAre you sure?")});
+    struct stat st {};
+    EXPECT_NE(::stat(raw.constData(), &st), 0);
+    EXPECT_FALSE(w.names().contains(shown));
+}
+
+// Another program holding the database for its own import, and what the
+// page's wait window showed while the test looked at it.
+class BusyDatabase {
+public:
+    explicit BusyDatabase(const QString &path) : name_(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~BusyDatabase() { QSqlDatabase::removeDatabase(name_); }
+    BusyDatabase(const BusyDatabase &) = delete;
+    BusyDatabase &operator=(const BusyDatabase &) = delete;
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(name_));
+        return q.exec(sql);
+    }
+
+private:
+    QString name_;
+};
+
+// Looks for the page's wait window every few milliseconds while the import
+// runs and hands it to `act` once it is shown.
+void whenWaiting(QWidget &page, QTimer &poll, const std::function<void(QProgressDialog &)> &act)
+{
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&page, &poll, act] {
+        for (QProgressDialog *d : page.findChildren<QProgressDialog *>())
+            if (d->isVisible()) {
+                poll.stop();
+                act(*d);
+                return;
+            }
+    });
+    poll.start();
+}
+
+TEST_F(ReadLogFileButtonTest, ADatabaseBusyWithAnotherImportIsWaitedForWithCancel)
+{
+    BusyDatabase other(w.db.path);
+    ASSERT_TRUE(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    ASSERT_TRUE(other.exec(QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('9999')")));
+    QString label, button;
+    QTimer poll;
+    whenWaiting(w.page, poll, [&](QProgressDialog &d) {
+        label = d.labelText();
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            button = b->text();
+        other.exec(QStringLiteral("COMMIT"));
+    });
+    w.tick({QStringLiteral("EX0010457A01.exs")});
+
+    w.page.ReadLogFileBTNClick();
+
+    EXPECT_EQ(label, QStringLiteral("Waiting for another import to finish\u2026"));
+    EXPECT_EQ(button, QStringLiteral("Cancel"));
+    EXPECT_EQ(w.db.downloads(), (QStringList{QStringLiteral("1:9999"), QStringLiteral("2:0457")}));
+    EXPECT_EQ(w.db.eventLoadIds(2).size(), 3);
+    for (QProgressDialog *d : w.page.findChildren<QProgressDialog *>())
+        EXPECT_FALSE(d->isVisible()) << "the wait window goes once the turn came";
+}
+
+TEST_F(ReadLogFileButtonTest, ACancelledWaitStoresNothingAndLeavesTheFile)
+{
+    w.page.LogFileGB->BackupOnReadCB->click();
+    BusyDatabase other(w.db.path);
+    ASSERT_TRUE(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QTimer poll;
+    whenWaiting(w.page, poll, [&](QProgressDialog &d) { d.cancel(); });
+    w.tick({QStringLiteral("EX0020999A02.exs")});
+
+    EXPECT_THROW(w.page.ReadLogFileBTNClick(), dv::EAbort);
+    other.exec(QStringLiteral("ROLLBACK"));
+
+    EXPECT_TRUE(w.db.downloads().isEmpty());
+    EXPECT_TRUE(w.db.eventLoadIds().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/EX0020999A02.exs")));
+    EXPECT_FALSE(QFileInfo::exists(local() + QStringLiteral("/__backup/EX0020999A02.E~S")));
+    EXPECT_EQ(w.page.LogFileGB->ReadLogFileBTN->text(), QStringLiteral("Read Log File"));
+    EXPECT_TRUE(w.page.LogFileGB->ReadLogFileBTN->isEnabled());
 }
 
 } // namespace

@@ -6,14 +6,17 @@
 #include "core/Errors.h"
 #include "import/LogFileSnapshot.h"
 #include "import/ReadLogFile.h"
+#include "platform/FileNameBytes.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,50 @@ TEST_P(ImportLedger, aLinkIsReadAndTheFileItNamesIsBackedUpWhole)
     EXPECT_EQ(dvtest::readFile(backup), bytes);
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(c.f.eventLoadIds(1).size(), 5);
+}
+
+// Raw bytes in and out, so the name is exactly what the file system holds.
+void writeRaw(const QByteArray &path, const QByteArray &bytes)
+{
+    std::FILE *f = std::fopen(path.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f), size_t(bytes.size()));
+    std::fclose(f);
+}
+
+QByteArray readRaw(const QByteArray &path)
+{
+    QByteArray out;
+    if (std::FILE *f = std::fopen(path.constData(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            out.append(buffer, qsizetype(n));
+        std::fclose(f);
+    }
+    return out;
+}
+
+TEST_P(ImportLedger, aNameThatIsNotUtf8IsReadAndThenBackedUpOrDeleted)
+{
+    for (const bool backup : {true, false}) {
+        resetBackupFolder();
+        Command c(engine());
+        c.f.set(ivBACKUPONREADLOGFILE, backup);
+        c.f.set(ivDELETEONREADLOGFILE, !backup);
+        QDir().mkpath(c.folder);
+        const QByteArray raw = QFile::encodeName(c.folder) + "/EXLOG0457_\xe9.exs";
+        const QByteArray bytes = fixture::goodRecords(4);
+        writeRaw(raw, bytes);
+
+        EXPECT_TRUE(c.cmd.run({decodeFileName(raw)})) << c.f.boxes().join(u'\n').toStdString();
+
+        EXPECT_EQ(c.f.downloads(), QStringList{"1:0457"});
+        EXPECT_EQ(c.f.eventLoadIds(1).size(), 4);
+        EXPECT_TRUE(readRaw(raw).isEmpty()) << "the file is gone from the stick";
+        const QByteArray backupRaw = QFile::encodeName(backupFolder()) + "/EXLOG0457_\xe9.E~S";
+        EXPECT_EQ(readRaw(backupRaw), backup ? bytes : QByteArray()) << "backup " << backup;
+        ::unlink(backupRaw.constData()); // a name the folder's own clean-up cannot see
+    }
 }
 
 TEST_P(ImportLedger, onlyPlainFilesOfALogFilesSizeAreRead)

@@ -4,8 +4,12 @@
 #include "settings/L3Registry.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace dv {
@@ -190,16 +194,67 @@ TEST_F(L3RegistryTest, EmptyRegPathShowsBoxAndTouchesNothing)
     EXPECT_FALSE(QFile::exists(file()));
 }
 
-TEST_F(L3RegistryTest, KeyThatCannotBeOpenedIsSilent)
+TEST_F(L3RegistryTest, SettingsThatCannotBeReadOrKeptSaySoInPlainWords)
 {
-    const QString blocker = dvtest::writeFile(dir.path() + QStringLiteral("/blocker"), "x");
-    dv::FileRegistryStore blocked(blocker);
-    tInfo other(blocked, prompter);
-    other.RegPath = kKey;
-    EXPECT_FALSE(other.ReturnVariable(ivBACKUPONREADLOGFILE).isValid());
-    EXPECT_NO_THROW(other.SetVariable(ivBACKUPONREADLOGFILE, false));
+    struct Case {
+        const char *what;
+        std::function<QString()> make; // the config root
+        QString said;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be",
+         [this] { return dvtest::writeFile(dir.path() + QStringLiteral("/blocker"), "x"); },
+         QStringLiteral("cannot be made")},
+        {"a folder where the file should be",
+         [this] {
+             const QString root = dir.path() + QStringLiteral("/folder-root");
+             QDir().mkpath(dv::FileRegistryStore(root).fileFor(kKey));
+             return root;
+         },
+         QStringLiteral("is a folder, not a file")},
+    };
+    for (const Case &c : cases) {
+        dv::FileRegistryStore blocked(c.make());
+        tInfo other(blocked, prompter);
+        other.RegPath = kKey;
+        for (const tINFOVARIABLE iv : {ivDATABASENAME, ivBACKUPONREADLOGFILE}) {
+            try {
+                other.ReturnVariable(iv);
+                ADD_FAILURE() << c.what << ": read as if missing";
+            } catch (const dv::ERegistryException &e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Failed to get data for '") + name(iv)
+                                                   + QStringLiteral("': the settings file ")))
+                    << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(c.said)) << e.message().toStdString();
+            }
+        }
+        try {
+            other.SetVariable(ivBACKUPONREADLOGFILE, false);
+            ADD_FAILURE() << c.what << ": a setting that cannot be kept was taken silently";
+        } catch (const dv::ERegistryException &e) {
+            EXPECT_TRUE(e.message().contains(c.said)) << e.message().toStdString();
+        }
+    }
     EXPECT_TRUE(prompter.shown().isEmpty());
-    EXPECT_EQ(dvtest::readFile(blocker), QByteArray("x"));
+    EXPECT_EQ(dvtest::readFile(dir.path() + QStringLiteral("/blocker")), QByteArray("x"));
+}
+
+TEST_F(L3RegistryTest, AValueThatCannotBeDecodedIsReportedOnceAndNeverRewritten)
+{
+    const QByteArray before = "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Vorsholt\\VidedorovIzarir]\n"
+                              "\"DataBase Path\"=\"/home/b\xe9" "atrice/data\"\n";
+    dvtest::writeFile(file(), before);
+
+    EXPECT_EQ(info.ReturnVariable(ivDATABASEPATH), info.ReturnVariableConst(ivDATABASEPATH));
+    EXPECT_EQ(info.ReturnVariable(ivDATABASEPATH), info.ReturnVariableConst(ivDATABASEPATH));
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].kind, dv::MsgKind::Warning);
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("The value 'DataBase Path' in the settings file ")))
+        << prompter.shown()[0].text.toStdString();
+    EXPECT_EQ(content(), before) << "the default is not written over it";
+
+    info.SetVariable(ivBACKUPONREADLOGFILE, true);
+    EXPECT_TRUE(content().startsWith(before)) << "its bytes survive a write of another setting";
 }
 
 // A store that opens the key but refuses every write.
