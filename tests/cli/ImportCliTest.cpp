@@ -218,7 +218,7 @@ TEST_P(ImportCli, aLogFileNamedInLatin1IsImportedAndBackedUp)
     ::unlink(backup.constData());
 }
 
-TEST_P(ImportCliFile, aSettingsFileThatCannotBeReadIsNamedNotTakenForAMissingDatabase)
+TEST_P(ImportCli, aSettingsFileThatCannotBeReadIsNamedNotTakenForAMissingDatabase)
 {
     Folder f(engine());
     const QString file = f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(2));

@@ -4,6 +4,7 @@
 #include "support/FixtureLog.h"
 
 #include "db/CreateDatabase.h"
+#include "support/Engine.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>
@@ -110,16 +111,20 @@ private:
     std::string why_;
 };
 
+// `db` is a fresh database on the engine; none is made without `makeDb`.
 struct Office {
     QTemporaryDir dir;
-    QString db = dir.path() + QStringLiteral("/events.db");
+    std::unique_ptr<dvtest::FreshDb> fresh;
+    QString db;
     QString stick = dir.path() + QStringLiteral("/EXCAVATOR");
     QString backup = dvtest::documents() + QStringLiteral("/VidedorovIzarir/__backup");
 
-    explicit Office(bool makeDb = true)
+    explicit Office(dvtest::Engine engine, bool makeDb = true)
     {
-        if (makeDb)
-            dv::createDatabase(db);
+        if (makeDb) {
+            fresh = std::make_unique<dvtest::FreshDb>(engine);
+            db = fresh->location();
+        }
         QDir(backup).removeRecursively();
         QDir().mkpath(backup);
     }
@@ -127,9 +132,13 @@ struct Office {
     QString log(const QString &name, const QByteArray &bytes) { return dvtest::writeFile(stick + u'/' + name, bytes); }
 };
 
-TEST(ImportCrash, killedBetweenCommitAndMoveTheNextRunOnlyMovesTheFile)
+class ImportCrash : public dvtest::EngineTest {};
+// A database file on a disk of its own.
+class ImportCrashFile : public ImportCrash {};
+
+TEST_P(ImportCrash, killedBetweenCommitAndMoveTheNextRunOnlyMovesTheFile)
 {
-    Office o;
+    Office o(engine());
     const QByteArray bytes = fixture::goodRecords(2000);
     const QString file = o.log(QStringLiteral("EXLOG0457_1.exs"), bytes);
 
@@ -145,9 +154,9 @@ TEST(ImportCrash, killedBetweenCommitAndMoveTheNextRunOnlyMovesTheFile)
     EXPECT_EQ(dvtest::readFile(o.backup + QStringLiteral("/EXLOG0457_1.E~S")), bytes);
 }
 
-TEST(ImportCrash, aBackupAcrossFileSystemsKilledAnywhereKeepsTheFileWholeAndIsFinishedNextTime)
+TEST_P(ImportCrash, aBackupAcrossFileSystemsKilledAnywhereKeepsTheFileWholeAndIsFinishedNextTime)
 {
-    Office o;
+    Office o(engine(), false);
     const Tmpfs backupDisk(o.backup, "16m");
     if (!backupDisk.mounted())
         GTEST_SKIP() << backupDisk.why();
@@ -156,8 +165,8 @@ TEST(ImportCrash, aBackupAcrossFileSystemsKilledAnywhereKeepsTheFileWholeAndIsFi
     const QString backup = o.backup + QStringLiteral("/EXLOG0457_1.E~S");
     for (const char *point : {"copying", "copied", "renamed"}) {
         SCOPED_TRACE(point);
-        const QString db = o.dir.path() + QStringLiteral("/events-%1.db").arg(QLatin1String(point));
-        dv::createDatabase(db);
+        const dvtest::FreshDb fresh(engine());
+        const QString db = fresh.location();
         const QString file = o.log(QStringLiteral("EXLOG0457_1.exs"), bytes);
 
         const Outcome killed = cli({QStringLiteral("--db"), db, file}, point);
@@ -178,9 +187,9 @@ TEST(ImportCrash, aBackupAcrossFileSystemsKilledAnywhereKeepsTheFileWholeAndIsFi
     }
 }
 
-TEST(ImportCrash, aDiskFillingMidImportLeavesNothingOfTheFile)
+TEST_P(ImportCrashFile, aDiskFillingMidImportLeavesNothingOfTheFile)
 {
-    Office o(false);
+    Office o(engine(), false);
     const QString disk = o.dir.path() + QStringLiteral("/disk");
     const Tmpfs small(disk, "512k");
     if (!small.mounted())
@@ -201,9 +210,9 @@ TEST(ImportCrash, aDiskFillingMidImportLeavesNothingOfTheFile)
     EXPECT_FALSE(QFile::exists(o.backup + QStringLiteral("/EXLOG0457_1.E~S")));
 }
 
-TEST(ImportCrash, twoImportsOfLargeFilesIntoOneDatabaseAtOnceBothStore)
+TEST_P(ImportCrash, twoImportsOfLargeFilesIntoOneDatabaseAtOnceBothStore)
 {
-    Office o;
+    Office o(engine());
     constexpr int kRecords = 300'000; // each import takes about a second here
     const QString a = o.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(kRecords, 1));
     const QString b = o.log(QStringLiteral("EXLOG0458_1.exs"), fixture::goodRecords(kRecords, 2));
@@ -221,6 +230,9 @@ TEST(ImportCrash, twoImportsOfLargeFilesIntoOneDatabaseAtOnceBothStore)
     EXPECT_EQ(crane[0][0].toString(), QStringLiteral("0457"));
     EXPECT_EQ(crane[1][0].toString(), QStringLiteral("0458"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportCrash, dvtest::bothEngines(), dvtest::engineName);
+INSTANTIATE_TEST_SUITE_P(File, ImportCrashFile, ::testing::Values(dvtest::Engine::SQLite), dvtest::engineName);
 
 } // namespace
 } // namespace dv
