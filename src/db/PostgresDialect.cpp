@@ -2,7 +2,9 @@
 
 #include "core/Errors.h"
 #include "db/JetSql.h"
-#include "db/RowBatch.h"
+#include "db/PostgresEventCopy.h"
+#include "db/PostgresSelect.h"
+#include "db/PostgresWire.h"
 #include "db/SqlValues.h"
 
 #include <QHash>
@@ -11,355 +13,15 @@
 
 #include <libpq-fe.h>
 
-#include <atomic>
-#include <charconv>
-#include <string>
 #include <vector>
 
 namespace dv {
 
+using namespace pgwire;
+
 namespace {
 
-// Type numbers of the server's built-in types that are read as numbers or as dates.
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-              kNumeric = 1700, kTimestamp = 1114, kBytea = 17;
-
 constexpr const char *kHidden = "dv_row";
-
-// Statement and cursor names unique within the process.
-QByteArray uniqueName(const char *prefix)
-{
-    static std::atomic<unsigned> counter{0};
-    return QByteArray(prefix) + QByteArray::number(++counter);
-}
-
-QString serverMessage(PGconn *conn, const PGresult *res)
-{
-    QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
-    if (text.isEmpty())
-        text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    if (PQstatus(conn) == CONNECTION_BAD)
-        return QStringLiteral("The connection to the database server was lost (") + text + u')';
-    return text;
-}
-
-// Results the driver left unread would make the next command fail.
-void drainPending(PGconn *conn)
-{
-    if (PQtransactionStatus(conn) != PQTRANS_ACTIVE)
-        return;
-    while (PGresult *r = PQgetResult(conn))
-        PQclear(r);
-}
-
-struct Result {
-    PGresult *res = nullptr;
-    explicit Result(PGresult *r) : res(r) {}
-    ~Result() { PQclear(res); }
-    Result(const Result &) = delete;
-    Result &operator=(const Result &) = delete;
-    ExecStatusType status() const { return PQresultStatus(res); }
-};
-
-void run(PGconn *conn, const QByteArray &command, const QString &context)
-{
-    drainPending(conn);
-    Result r(PQexec(conn, command.constData()));
-    if (r.status() != PGRES_COMMAND_OK && r.status() != PGRES_TUPLES_OK)
-        throw EDatabaseError(context + QStringLiteral(": ") + serverMessage(conn, r.res));
-}
-
-// One SELECT read through a server-side cursor, a batch per FETCH: the
-// client holds one batch at a time however large the result.
-class PostgresSelect : public SelectStatement {
-public:
-    PostgresSelect(PGconn *conn, const PostgresDialect &dialect, const QString &sql)
-        : conn_(conn), name_(uniqueName("dv_stmt_")), cursor_(uniqueName("dv_cur_"))
-    {
-        int params = 0;
-        text_ = PostgresDialect::numberedParameters(sql, &params);
-        drainPending(conn_);
-        {
-            Result r(PQprepare(conn_, name_.constData(), text_.constData(), 0, nullptr));
-            if (r.status() != PGRES_COMMAND_OK)
-                throw EDatabaseError(serverMessage(conn_, r.res));
-        }
-        prepared_ = true;
-        Result d(PQdescribePrepared(conn_, name_.constData()));
-        if (d.status() != PGRES_COMMAND_OK)
-            throw EDatabaseError(serverMessage(conn_, d.res));
-        for (int i = 0, n = PQnfields(d.res); i < n; ++i) {
-            columns_ << dialect.columnLabel(QString::fromUtf8(PQfname(d.res, i)), sql);
-            types_.push_back(PQftype(d.res, i));
-        }
-        values_.resize(std::size_t(std::max(params, PQnparams(d.res))));
-        nulls_.assign(values_.size(), true);
-    }
-    ~PostgresSelect() override
-    {
-        if (PQstatus(conn_) != CONNECTION_OK)
-            return;
-        try {
-            closeCursor();
-            if (prepared_)
-                run(conn_, "DEALLOCATE " + name_, QString());
-        } catch (...) {
-            // the server drops both with the session
-        }
-    }
-    PostgresSelect(const PostgresSelect &) = delete;
-    PostgresSelect &operator=(const PostgresSelect &) = delete;
-
-    QStringList columns() const override { return columns_; }
-
-    void bind(int index, const QVariant &value) override
-    {
-        if (index < 0)
-            throw EDatabaseError(QStringLiteral("Parameter %1 out of range").arg(index));
-        if (std::size_t(index) >= values_.size()) {
-            values_.resize(std::size_t(index) + 1);
-            nulls_.resize(values_.size(), true);
-        }
-        const QVariant v = sqlvalues::toDb(value);
-        const bool isNull = !v.isValid() || v.isNull();
-        nulls_[std::size_t(index)] = isNull;
-        if (isNull)
-            values_[std::size_t(index)].clear();
-        else if (v.typeId() == QMetaType::Bool)
-            values_[std::size_t(index)] = v.toBool() ? "1" : "0";
-        else if (v.typeId() == QMetaType::Double)
-            values_[std::size_t(index)] = QByteArray::number(v.toDouble(), 'g', 17);
-        else
-            values_[std::size_t(index)] = v.toString().toUtf8();
-    }
-
-    int fetch(RowBatch &into, int maxRows) override
-    {
-        into.reset(int(columns_.size()));
-        if (!open_)
-            openCursor();
-        Result r(PQexec(conn_, ("FETCH FORWARD " + QByteArray::number(maxRows) + " FROM " + cursor_).constData()));
-        if (r.status() != PGRES_TUPLES_OK) {
-            open_ = false;
-            throw EDatabaseError(serverMessage(conn_, r.res));
-        }
-        const int rows = PQntuples(r.res);
-        const int cols = PQnfields(r.res);
-        for (int row = 0; row < rows; ++row)
-            for (int c = 0; c < cols; ++c)
-                addValue(into, r.res, row, c);
-        if (rows < maxRows)
-            closeCursor();
-        return rows;
-    }
-
-    void reset() override { closeCursor(); }
-
-private:
-    void openCursor()
-    {
-        drainPending(conn_);
-        // Outside a transaction the cursor must outlive the statement's own
-        // one; inside, it ends with the caller's transaction.
-        const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-        const QByteArray declare = "DECLARE " + cursor_ + " NO SCROLL CURSOR "
-            + (inTransaction ? QByteArray() : QByteArrayLiteral("WITH HOLD ")) + "FOR " + text_;
-        std::vector<const char *> values(values_.size());
-        for (std::size_t i = 0; i < values_.size(); ++i)
-            values[i] = nulls_[i] ? nullptr : values_[i].constData();
-        Result r(PQexecParams(conn_, declare.constData(), int(values.size()), nullptr, values.data(), nullptr,
-                              nullptr, 0));
-        if (r.status() != PGRES_COMMAND_OK)
-            throw EDatabaseError(serverMessage(conn_, r.res));
-        open_ = true;
-    }
-
-    void closeCursor()
-    {
-        if (!open_)
-            return;
-        open_ = false;
-        // A cursor of an ended transaction is gone already.
-        if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
-            return;
-        Result r(PQexec(conn_, ("CLOSE " + cursor_).constData()));
-        (void)r;
-    }
-
-    void addValue(RowBatch &into, const PGresult *res, int row, int c) const
-    {
-        if (PQgetisnull(res, row, c)) {
-            into.addNull();
-            return;
-        }
-        const char *text = PQgetvalue(res, row, c);
-        const int size = PQgetlength(res, row, c);
-        switch (types_[std::size_t(c)]) {
-        case kInt2:
-        case kInt4:
-        case kInt8:
-        case kOid: {
-            std::int64_t v = 0;
-            std::from_chars(text, text + size, v);
-            into.addInt(v);
-            return;
-        }
-        case kBool:
-            into.addInt(text[0] == 't' ? 1 : 0);
-            return;
-        case kFloat4:
-        case kFloat8:
-        case kNumeric:
-            into.addDouble(QByteArray::fromRawData(text, size).toDouble());
-            return;
-        case kTimestamp: {
-            const QByteArray stored = PostgresDialect::storedDateTime(QByteArrayView(text, size));
-            into.addText(stored.constData(), int(stored.size()));
-            return;
-        }
-        case kBytea: {
-            std::size_t length = 0;
-            unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
-            into.addBlob(raw, int(length));
-            PQfreemem(raw);
-            return;
-        }
-        default:
-            into.addText(text, size);
-            return;
-        }
-    }
-
-    PGconn *conn_;
-    QByteArray name_;
-    QByteArray cursor_;
-    QByteArray text_;
-    QStringList columns_;
-    std::vector<Oid> types_;
-    std::vector<QByteArray> values_;
-    std::vector<bool> nulls_;
-    bool prepared_ = false;
-    bool open_ = false;
-};
-
-// The events of a file through COPY FROM STDIN, in the caller's transaction.
-class PostgresEventCopy : public EventBulkInsert {
-public:
-    explicit PostgresEventCopy(PGconn *conn) : conn_(conn)
-    {
-        drainPending(conn_);
-        Result r(PQexec(conn_, "COPY EventTable (DownLoad, DateTime, ErrorStr, ErrorCode, PeakSpeed) FROM STDIN"));
-        if (r.status() != PGRES_COPY_IN)
-            throw EDatabaseError(QStringLiteral("EventTable: ") + serverMessage(conn_, r.res));
-        copying_ = true;
-        buffer_.reserve(kFlushAt + 1024);
-    }
-    ~PostgresEventCopy() override
-    {
-        if (!copying_)
-            return;
-        // Unfinished: the server refuses the whole COPY, the caller rolls back.
-        PQputCopyEnd(conn_, "cancelled");
-        while (PGresult *r = PQgetResult(conn_))
-            PQclear(r);
-    }
-    PostgresEventCopy(const PostgresEventCopy &) = delete;
-    PostgresEventCopy &operator=(const PostgresEventCopy &) = delete;
-
-    void add(const EventValues &row) override
-    {
-        if (!copying_)
-            throw EDatabaseError(QStringLiteral("EventTable: the insert has already ended"));
-        // The table's text limits, checked here as well: a row the server
-        // would refuse fails alone, as a refused insert does, instead of
-        // ending the whole COPY with it.
-        checkLength(row.errorStr, 30, "ErrorStr: at most 30 characters");
-        checkLength(row.errorCode, 50, "ErrorCode: at most 50 characters");
-        char number[32];
-        const auto n = std::to_chars(number, number + sizeof number, row.downLoad);
-        buffer_.append(number, n.ptr);
-        buffer_ += '\t';
-        if (row.dateTime.empty())
-            buffer_ += "\\N";
-        else
-            buffer_.append(row.dateTime);
-        buffer_ += '\t';
-        appendText(row.errorStr);
-        buffer_ += '\t';
-        appendText(row.errorCode);
-        buffer_ += '\t';
-        const auto d = std::to_chars(number, number + sizeof number, row.peakSpeed);
-        buffer_.append(number, d.ptr);
-        buffer_ += '\n';
-        if (buffer_.size() >= kFlushAt)
-            flush();
-    }
-
-    void finish() override
-    {
-        if (!copying_)
-            return;
-        flush();
-        copying_ = false;
-        if (PQputCopyEnd(conn_, nullptr) != 1)
-            throw EDatabaseError(QStringLiteral("EventTable: ") + serverMessage(conn_, nullptr));
-        QString failure;
-        while (PGresult *r = PQgetResult(conn_)) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.isEmpty())
-                failure = serverMessage(conn_, r);
-            PQclear(r);
-        }
-        if (!failure.isEmpty())
-            throw EDatabaseError(QStringLiteral("EventTable: ") + failure);
-    }
-
-private:
-    static constexpr std::size_t kFlushAt = 256 * 1024;
-
-    static void checkLength(std::string_view text, std::size_t limit, const char *constraint)
-    {
-        if (text.size() <= limit)
-            return;
-        std::size_t characters = 0;
-        for (const char c : text)
-            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        if (characters > limit)
-            throw EDatabaseError(QStringLiteral("EventTable: new row violates check constraint \"")
-                                 + QLatin1String(constraint) + u'"');
-    }
-
-    void appendText(std::string_view text)
-    {
-        if (text.data() == nullptr) {
-            buffer_ += "\\N";
-            return;
-        }
-        for (const char c : text) {
-            switch (c) {
-            case '\\': buffer_ += "\\\\"; break;
-            case '\t': buffer_ += "\\t"; break;
-            case '\n': buffer_ += "\\n"; break;
-            case '\r': buffer_ += "\\r"; break;
-            default: buffer_ += c; break;
-            }
-        }
-    }
-
-    void flush()
-    {
-        if (buffer_.empty())
-            return;
-        if (PQputCopyData(conn_, buffer_.data(), int(buffer_.size())) != 1) {
-            copying_ = false;
-            throw EDatabaseError(QStringLiteral("EventTable: ") + serverMessage(conn_, nullptr));
-        }
-        buffer_.clear();
-    }
-
-    PGconn *conn_;
-    std::string buffer_;
-    bool copying_ = false;
-};
 
 const QHash<QString, QString> &schemaSpelling()
 {
@@ -595,12 +257,12 @@ qint64 PostgresDialect::insertNumbered(const QSqlDatabase &db, const QString &in
 
 std::unique_ptr<SelectStatement> PostgresDialect::prepareSelect(const QSqlDatabase &db, const QString &sql) const
 {
-    return std::make_unique<PostgresSelect>(handle(db), *this, sql);
+    return postgresSelect(handle(db), *this, sql);
 }
 
 std::unique_ptr<EventBulkInsert> PostgresDialect::eventBulkInsert(const QSqlDatabase &db) const
 {
-    return std::make_unique<PostgresEventCopy>(handle(db));
+    return postgresEventCopy(handle(db));
 }
 
 QString PostgresDialect::toCharPattern(const QString &jetPattern)
