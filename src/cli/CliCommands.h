@@ -44,5 +44,6 @@ int runClear(const QStringList &args);
 int runReport(const QStringList &args);
 int runExport(const QStringList &args);
 int runSummary(const QStringList &args);
+int runCopyDb(const QStringList &args);
 
 } // namespace dv
