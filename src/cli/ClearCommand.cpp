@@ -101,7 +101,7 @@ int runClear(const QStringList &args)
     TdmDataBase db(info, prompter);
 
     try {
-        const QString path = cliDatabasePath(info, o.dbPath);
+        const QString path = cliDatabaseLocation(info, o.dbPath);
         db.OpenDBConnection(path);
         // Both tables must be there before anything is deleted.
         db.L3EventTbl.open();

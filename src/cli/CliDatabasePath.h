@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DatabaseLocation.h"
 #include "settings/L3Registry.h"
 
 #include <QDir>
@@ -7,11 +8,17 @@
 
 namespace dv {
 
-// The database a verb works on: the one given with --db, else the one the
-// settings name, as the window would open it.
-inline QString cliDatabasePath(tInfo &info, const QString &given)
+// The database a verb works on: the one given with --db (a file path or a
+// server URI), else the "Database Server" setting when it names one, else the
+// file the settings name, as the window would open it.
+inline QString cliDatabaseLocation(tInfo &info, const QString &given)
 {
-    return !given.isEmpty() ? given : info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME);
+    if (!given.isEmpty())
+        return given;
+    const QString server = info.databaseServer();
+    if (!server.isEmpty())
+        return server;
+    return info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME);
 }
 
 } // namespace dv

@@ -1,8 +1,10 @@
-// dorvanel-cli create-db PATH: makes a new, empty event database.
+// dorvanel-cli create-db PATH|URI: makes a new, empty event database file,
+// or the tables of one in an empty database on a server.
 #include "cli/CliCommands.h"
 
 #include "core/Errors.h"
 #include "db/CreateDatabase.h"
+#include "db/DatabaseLocation.h"
 
 #include <cstdio>
 
@@ -11,7 +13,7 @@ namespace dv {
 int runCreateDb(const QStringList &args)
 {
     if (args.size() != 1 || args.front().isEmpty() || args.front().startsWith(u'-')) {
-        std::fputs("usage: dorvanel-cli create-db PATH\n", stderr);
+        std::fputs("usage: dorvanel-cli create-db PATH|postgresql://USER@HOST:PORT/DBNAME\n", stderr);
         return 2;
     }
     try {
@@ -20,7 +22,7 @@ int runCreateDb(const QStringList &args)
         std::fprintf(stderr, "dorvanel-cli: %s\n", e.message().toLocal8Bit().constData());
         return 1;
     }
-    std::fprintf(stdout, "Created %s\n", args.front().toLocal8Bit().constData());
+    std::fprintf(stdout, "Created %s\n", dv::displayLocation(args.front()).toLocal8Bit().constData());
     return 0;
 }
 

@@ -127,8 +127,8 @@ int runExport(const QStringList &args)
     TdmDataBase db(info, prompter);
 
     try {
-        const QString path = cliDatabasePath(info, o.dbPath);
-        if (!QFileInfo(path).isFile()) {
+        const QString path = cliDatabaseLocation(info, o.dbPath);
+        if (!dv::isServerLocation(path) && !QFileInfo(path).isFile()) {
             complain(QStringLiteral("Database Filename doesn't exist :- ") + path);
             return 2;
         }

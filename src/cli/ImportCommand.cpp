@@ -99,7 +99,7 @@ int runImport(const QStringList &args)
     TdmDataBase db(info, prompter);
 
     try {
-        const QString path = cliDatabasePath(info, o.dbPath);
+        const QString path = cliDatabaseLocation(info, o.dbPath);
         db.OpenDBConnection(path);
         db.SetBusyWait(o.waitSeconds * 1000);
         // Both tables must be there before any file is touched.

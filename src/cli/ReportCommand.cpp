@@ -115,7 +115,7 @@ int runReport(const QStringList &args)
     info.RegPath = QString::fromLatin1(kSettingsKeyPath);
     TdmDataBase db(info, prompter);
     try {
-        const QString path = cliDatabasePath(info, o.dbPath);
+        const QString path = cliDatabaseLocation(info, o.dbPath);
         db.OpenDBConnection(path);
     } catch (const dv::Error &e) {
         complain(e.message());

@@ -142,7 +142,7 @@ int runSummary(const QStringList &args)
     TdmDataBase db(info, prompter);
     std::vector<ProductionRow> rows;
     try {
-        const QString path = cliDatabasePath(info, o.dbPath);
+        const QString path = cliDatabaseLocation(info, o.dbPath);
         db.OpenDBConnection(path);
     } catch (const dv::Error &e) {
         complain(e.message());

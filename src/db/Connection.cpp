@@ -4,13 +4,18 @@
 #include "db/L3Data.h"
 
 #include "core/Errors.h"
+#include "db/DatabaseLocation.h"
+#include "db/PostgresDialect.h"
 #include "db/SchemaVersion.h"
+#include "db/ServerConnect.h"
 #include "db/SqliteDialect.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 namespace dv {
 
@@ -48,25 +53,69 @@ QString quoted(const QString &path) { return u'\'' + path + u'\''; }
 Connection::Connection(QString connectionName)
     // Every instance gets a connection name of its own, so several data
     // modules (tests, the command-line tool) can live side by side.
-    : dialect_(std::make_unique<dv::SqliteDialect>())
+    : fileDialect_(std::make_unique<dv::SqliteDialect>())
+    , serverDialect_(std::make_unique<dv::PostgresDialect>())
+    , dialect_(fileDialect_.get())
     , name_(connectionName + u'#' + QString::number(reinterpret_cast<quintptr>(this), 16))
+    , serverName_(name_ + QStringLiteral("-server"))
 {
-    QSqlDatabase::addDatabase(dialect_->driverName(), name_);
+    QSqlDatabase::addDatabase(fileDialect_->driverName(), name_);
 }
 
 Connection::~Connection()
 {
     openDb_ = QSqlDatabase();
-    {
-        QSqlDatabase db = QSqlDatabase::database(name_, false);
-        db.close();
+    for (const QString &name : {name_, serverName_}) {
+        if (!QSqlDatabase::contains(name))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
-    QSqlDatabase::removeDatabase(name_);
 }
 
-void Connection::open(const QString &path)
+void Connection::open(const QString &location)
 {
     close();
+    if (dv::isServerLocation(location))
+        openServer(location);
+    else
+        openFile(location);
+}
+
+void Connection::openServer(const QString &location)
+{
+    if (!QSqlDatabase::contains(serverName_))
+        QSqlDatabase::addDatabase(serverDialect_->driverName(), serverName_);
+    dialect_ = serverDialect_.get();
+    QSqlDatabase d = db();
+    const QString server = dv::displayLocation(location);
+    dv::openServerDatabase(d, location, password_);
+    try {
+        QStringList absent;
+        const QStringList tables = d.tables();
+        for (const char *name : {"DownloadReqTable", "EventTable", "EquipmentTable"})
+            if (!tables.contains(QLatin1String(name), Qt::CaseInsensitive))
+                absent << QLatin1String(name);
+        if (!absent.isEmpty())
+            throw EDatabaseError(QStringLiteral("The database ") + server + QStringLiteral(" is not an event database: it has no ")
+                                 + absent.join(QStringLiteral(", ")) + QStringLiteral(". Make one with \"dorvanel-cli create-db ")
+                                 + server + QStringLiteral("\" on an empty database. Nothing was changed."));
+        dv::checkSchemaVersion(d, *dialect_, server);
+    } catch (...) {
+        d.close();
+        throw;
+    }
+    path_ = location;
+    openDb_ = d;
+    open_ = true;
+}
+
+void Connection::openFile(const QString &path)
+{
+    dialect_ = fileDialect_.get();
     QString unreadable;
     switch (probe(path, *dialect_, unreadable)) {
     case FileKind::Missing:
@@ -131,6 +180,33 @@ void Connection::open(const QString &path)
     open_ = true;
 }
 
+bool Connection::lost() const
+{
+    if (!open_ || dialect_ != serverDialect_.get())
+        return false;
+    const QSqlDatabase d = db();
+    if (!d.isOpen())
+        return true;
+    try {
+        return PQstatus(PostgresDialect::handle(d)) != CONNECTION_OK;
+    } catch (const EDatabaseError &) {
+        return true;
+    }
+}
+
+bool Connection::reconnectIfLost()
+{
+    if (!lost())
+        return false;
+    QSqlDatabase d = db();
+    d.close();
+    open_ = false;
+    dv::openServerDatabase(d, path_, password_);
+    openDb_ = d;
+    open_ = true;
+    return true;
+}
+
 void Connection::close()
 {
     openDb_ = QSqlDatabase();
@@ -140,11 +216,15 @@ void Connection::close()
     open_ = false;
 }
 
-bool Connection::connected() const { return open_ && openDb_.isOpen(); }
+// A server connection that was lost still counts: the next operation connects again.
+bool Connection::connected() const { return open_ && (openDb_.isOpen() || dialect_ == serverDialect_.get()); }
 
 QString Connection::path() const { return path_; }
 
-QSqlDatabase Connection::db() const { return QSqlDatabase::database(name_, false); }
+QSqlDatabase Connection::db() const
+{
+    return QSqlDatabase::database(dialect_ == serverDialect_.get() ? serverName_ : name_, false);
+}
 
 QString Connection::ConnectionString(const QString &path)
 {

@@ -1,6 +1,9 @@
 #include "db/CreateDatabase.h"
 
 #include "core/Errors.h"
+#include "db/DatabaseLocation.h"
+#include "db/PostgresDialect.h"
+#include "db/ServerConnect.h"
 #include "db/SqliteDialect.h"
 #include "platform/SafeMove.h"
 
@@ -23,14 +26,20 @@ static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
 
 namespace dv {
 
-QString schemaSql()
+namespace {
+QString resourceText(const QString &name)
 {
     initSchemaResource();
-    QFile f(QStringLiteral(":/db/schema.sql"));
+    QFile f(name);
     if (!f.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("The database schema is missing from the program"));
     return QString::fromUtf8(f.readAll());
 }
+} // namespace
+
+QString schemaSql() { return resourceText(QStringLiteral(":/db/schema.sql")); }
+
+QString serverSchemaSql() { return resourceText(QStringLiteral(":/db/schema-postgres.sql")); }
 
 namespace {
 // Statements of the schema, split at semicolons that end a line; comments dropped.
@@ -54,8 +63,68 @@ QStringList statements(const QString &schema)
 }
 } // namespace
 
-void createDatabase(const QString &path, const std::function<void()> &beforeRename)
+namespace {
+
+void createServerDatabase(const QString &location, const QString &password)
 {
+    const QString server = displayLocation(location);
+    const QString schema = serverSchemaSql();
+    const QString name = QStringLiteral("create-db-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString failure;
+    bool refused = false;
+    {
+        const PostgresDialect dialect;
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), name);
+        try {
+            openServerDatabase(db, location, password);
+        } catch (...) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        QStringList present;
+        const QStringList tables = db.tables();
+        for (const char *t : {"DownloadReqTable", "EventTable", "EquipmentTable", "ImportLedger"})
+            if (tables.contains(QLatin1String(t), Qt::CaseInsensitive))
+                present << QLatin1String(t);
+        if (!present.isEmpty()) {
+            refused = true;
+            failure = QStringLiteral("The database ") + server + QStringLiteral(" already holds ")
+                + present.join(QStringLiteral(", ")) + QStringLiteral("; it was left unchanged");
+        } else {
+            // One transaction: a failure leaves the database as empty as it was.
+            QSqlQuery q(db);
+            if (!q.exec(dialect.beginWrite()))
+                failure = q.lastError().text();
+            for (const QString &stmt : statements(schema)) {
+                if (!failure.isEmpty())
+                    break;
+                if (!q.exec(stmt))
+                    failure = q.lastError().text() + QStringLiteral(" in: ") + stmt;
+            }
+            if (failure.isEmpty() && !q.exec(dialect.commit()))
+                failure = q.lastError().text();
+            if (!failure.isEmpty())
+                q.exec(dialect.rollback());
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (refused)
+        throw EDatabaseError(failure);
+    if (!failure.isEmpty())
+        throw EDatabaseError(QStringLiteral("Cannot create the tables in ") + server + QStringLiteral(": ") + failure);
+}
+
+} // namespace
+
+void createDatabase(const QString &path, const std::function<void()> &beforeRename, const QString &password)
+{
+    if (isServerLocation(path)) {
+        createServerDatabase(path, password);
+        return;
+    }
     if (path.isEmpty())
         throw EDatabaseError(QStringLiteral("No database file name given"));
     const QFileInfo fi(path);

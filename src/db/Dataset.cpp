@@ -18,8 +18,6 @@
 
 namespace dv {
 
-using sqlvalues::quoteIdent;
-
 namespace {
 
 // Rows fetched per window; the window is placed so that moving a little
@@ -60,6 +58,9 @@ struct Dataset::Impl {
     QStringList columns;
     QHash<QString, int> columnIndex; // lower-case name -> first column of that name
     QVector<bool> dateColumn;
+    // The column list a read names (the table's columns, dates as stored
+    // text), and for a query the outer SELECT over it; empty: every column as it comes.
+    QString selectList;
 
     mutable int count = -1;
     int cur = -1;
@@ -111,6 +112,7 @@ struct Dataset::Impl {
 
     // The engine's identity of a row of the table.
     QString key() const { return dialect->rowKey(table); }
+    QString quoteIdent(const QString &name) const { return dialect->quoteIdent(name); }
 
     // Values of the query's named parameters, in the order the text first names them.
     QVariantList paramValues(const QString &text) const
@@ -124,9 +126,14 @@ struct Dataset::Impl {
     QString rowSource() const
     {
         // Query rows, sorted in the database when an order is set.
+        if (!selectList.isEmpty()) {
+            const QString text = QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM (") + engineSql
+                + QStringLiteral(") AS dv_rows");
+            return orderBy.trimmed().isEmpty() ? text : text + QStringLiteral(" ORDER BY ") + orderBy;
+        }
         if (orderBy.trimmed().isEmpty())
             return engineSql;
-        return QStringLiteral("SELECT * FROM (") + engineSql + QStringLiteral(") ORDER BY ") + orderBy;
+        return QStringLiteral("SELECT * FROM (") + engineSql + QStringLiteral(") AS dv_rows ORDER BY ") + orderBy;
     }
 
     int rowIndex(const QString &name) const
@@ -183,6 +190,11 @@ void Dataset::open()
 
     QStringList cols;
     QVector<bool> dates;
+    QStringList selected;
+    // An engine that keeps dates as its own type gives them back as the
+    // stored text here; one that keeps the text needs no list.
+    const bool datesAsText = d->dialect->dateTimeText(QStringLiteral("v")) != QLatin1String("v");
+    const QString hidden = d->dialect->hiddenColumn();
     if (kind_ == Kind::Table) {
         if (d->table.isEmpty())
             throw EDatabaseError(name_ + QStringLiteral(": no table name"));
@@ -192,9 +204,14 @@ void Dataset::open()
         if (!q.exec())
             d->fail(name_, q.lastError());
         while (q.next()) {
-            cols << q.value(0).toString();
+            const QString name = q.value(0).toString();
             const QString type = q.value(1).toString().toUpper();
-            dates << (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")));
+            const bool date = type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME"));
+            cols << d->dialect->columnLabel(name);
+            dates << date;
+            const QString column = sqlvalues::quoteIdent(name);
+            selected << (date && datesAsText ? d->dialect->dateTimeText(column) + QStringLiteral(" AS ") + column
+                                             : column);
         }
         if (cols.isEmpty())
             throw EDatabaseError(name_ + QStringLiteral(": Table '") + d->table + QStringLiteral("' not found"));
@@ -229,21 +246,37 @@ void Dataset::open()
                 }
             }
             QSqlQuery q(d->db);
-            const QString probe = QStringLiteral("SELECT * FROM (") + d->engineSql + QStringLiteral(") LIMIT 0");
+            const QString probe =
+                QStringLiteral("SELECT * FROM (") + d->engineSql + QStringLiteral(") AS dv_rows LIMIT 0");
             d->prepare(q, probe, name_);
             d->bindParams(q, probe);
             if (!q.exec())
                 d->fail(name_, q.lastError());
             const QSqlRecord rec = q.record();
+            QSet<QString> seen;
+            bool unique = true;
             for (int i = 0; i < rec.count(); ++i) {
-                cols << rec.fieldName(i);
-                dates << dateNames.contains(rec.fieldName(i).toLower());
+                const QString name = rec.fieldName(i);
+                if (!hidden.isEmpty() && name == hidden)
+                    continue;
+                const bool date = dateNames.contains(name.toLower());
+                unique = unique && !seen.contains(name);
+                seen.insert(name);
+                cols << d->dialect->columnLabel(name);
+                dates << date;
+                const QString column = sqlvalues::quoteIdent(name);
+                selected << (date && datesAsText ? d->dialect->dateTimeText(column) + QStringLiteral(" AS ") + column
+                                                 : column);
             }
+            // Columns of one name cannot be named apart: such a query is read as it comes.
+            if (!unique || (!datesAsText && hidden.isEmpty()))
+                selected.clear();
         }
     }
 
     d->columns = cols;
     d->dateColumn = dates;
+    d->selectList = selected.join(QStringLiteral(", "));
     d->columnIndex.clear();
     for (int i = cols.size() - 1; i >= 0; --i)
         d->columnIndex.insert(cols[i].toLower(), i);
@@ -284,8 +317,8 @@ int Dataset::recordCount() const
     }
     QSqlQuery q(d->db);
     const QString text = kind_ == Kind::Table
-        ? QStringLiteral("SELECT count(*) FROM ") + quoteIdent(d->table)
-        : QStringLiteral("SELECT count(*) FROM (") + d->engineSql + u')';
+        ? QStringLiteral("SELECT count(*) FROM ") + d->quoteIdent(d->table)
+        : QStringLiteral("SELECT count(*) FROM (") + d->engineSql + QStringLiteral(") AS dv_rows");
     d->prepare(q, text, name_);
     d->bindParams(q, text);
     if (!q.exec() || !q.next())
@@ -372,7 +405,8 @@ bool Dataset::loadWindow(int row) const
     const qint64 afterKey = onward ? d->winKeys.last() : 0;
     QString text;
     if (kind == Dataset::Kind::Table) {
-        text = QStringLiteral("SELECT ") + d->key() + QStringLiteral(", * FROM ") + quoteIdent(d->table);
+        text = QStringLiteral("SELECT ") + d->key() + QStringLiteral(", ") + d->selectList + QStringLiteral(" FROM ")
+            + d->quoteIdent(d->table);
         if (onward)
             text += QStringLiteral(" WHERE ") + d->key() + QStringLiteral(" > ?");
         text += QStringLiteral(" ORDER BY ") + d->tableOrder();
@@ -459,11 +493,11 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
         throw EDatabaseError(name_ + QStringLiteral(": Field '") + fieldName + QStringLiteral("' not found"));
     if (kind_ == Kind::Table) {
         // Position of the first match in the cursor's order, found by the engine.
-        const QString col = quoteIdent(d->columns[c]);
+        const QString col = d->quoteIdent(d->columns[c]);
         const QString text = QStringLiteral("SELECT rn FROM (SELECT ") + col
             + QStringLiteral(" AS v, row_number() OVER (ORDER BY ") + d->tableOrder()
-            + QStringLiteral(") - 1 AS rn FROM ") + quoteIdent(d->table)
-            + QStringLiteral(") WHERE v = ? ORDER BY rn LIMIT 1");
+            + QStringLiteral(") - 1 AS rn FROM ") + d->quoteIdent(d->table)
+            + QStringLiteral(") AS dv_rows WHERE v = ? ORDER BY rn LIMIT 1");
         QSqlQuery q(d->db);
         d->prepare(q, text, name_);
         q.addBindValue(sqlvalues::toDb(value));
@@ -534,14 +568,14 @@ void Dataset::post()
         return;
     QSqlQuery q(d->db);
     QString text;
-    const QString tbl = quoteIdent(d->table);
+    const QString tbl = d->quoteIdent(d->table);
     if (d->state == State::Insert) {
         if (d->bufOrder.isEmpty()) {
             text = QStringLiteral("INSERT INTO ") + tbl + QStringLiteral(" DEFAULT VALUES");
         } else {
             QStringList cols, marks;
             for (const QString &f : d->bufOrder) {
-                cols << quoteIdent(f);
+                cols << d->quoteIdent(f);
                 marks << QStringLiteral("?");
             }
             text = QStringLiteral("INSERT INTO ") + tbl + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
@@ -554,7 +588,7 @@ void Dataset::post()
         }
         QStringList sets;
         for (const QString &f : d->bufOrder)
-            sets << quoteIdent(f) + QStringLiteral(" = ?");
+            sets << d->quoteIdent(f) + QStringLiteral(" = ?");
         text = QStringLiteral("UPDATE ") + tbl + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
             + QStringLiteral(" WHERE ") + d->key() + QStringLiteral(" = ?");
     }
@@ -621,7 +655,7 @@ void Dataset::remove()
         throw EDatabaseError(name_ + QStringLiteral(": Dataset is empty"));
     const qint64 rowKey = d->winKeys[d->cur - d->winStart];
     QSqlQuery q(d->db);
-    d->prepare(q, QStringLiteral("DELETE FROM ") + quoteIdent(d->table) + QStringLiteral(" WHERE ") + d->key()
+    d->prepare(q, QStringLiteral("DELETE FROM ") + d->quoteIdent(d->table) + QStringLiteral(" WHERE ") + d->key()
                       + QStringLiteral(" = ?"),
                name_);
     q.addBindValue(rowKey);

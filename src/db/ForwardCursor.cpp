@@ -28,7 +28,7 @@ ForwardCursor::ForwardCursor(const QSqlDatabase &db, const SqlDialect &dialect, 
     } else {
         QStringList quoted, marks;
         for (const QString &k : keys) {
-            quoted << sqlvalues::quoteIdent(k);
+            quoted << dialect.quoteIdent(k);
             marks << QStringLiteral("?");
         }
         const QString keyList = quoted.join(QStringLiteral(", "));

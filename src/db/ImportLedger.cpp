@@ -31,6 +31,7 @@ std::optional<LedgerEntry> TdmDataBase::FindImportedFile(const QString &sha256)
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     const QSqlDatabase db = L3ADOConnection.db();
     if (!hasLedgerTable(db))
         return std::nullopt; // a file from before the ledger: nothing was recorded
@@ -58,6 +59,7 @@ void TdmDataBase::ClearImportPending(const QString &sha256)
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     const QSqlDatabase db = L3ADOConnection.db();
     if (!hasLedgerTable(db))
         return;
@@ -97,6 +99,7 @@ void TdmDataBase::CheckImportTables()
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     const dv::SqlDialect &dialect = L3ADOConnection.dialect();
     const QSqlDatabase db = L3ADOConnection.db();
     const QString where = QStringLiteral("The database '") + L3ADOConnection.path() + QStringLiteral("' ");

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "db/CountedEventInserter.h"
+#include "db/DatabaseLocation.h"
 #include "db/PreparedEventInserter.h"
 #include "db/SqlDialect.h"
 #include "db/SqlValues.h"
@@ -63,6 +64,17 @@ TdmDataBase::~TdmDataBase()
 
 void TdmDataBase::DataModuleCreate()
 {
+    const QString server = info_.databaseServer();
+    if (!server.isEmpty()) {
+        OpenDBConnection(server);
+        L3EventTbl.open();
+        EventDSEnabled = true;
+        L3EquipmentTbl.open();
+        L3DownLoadTbl.open();
+        DownLoadDSEnabled = true;
+        ActivateDataSourceEventTable();
+        return;
+    }
     const QString path = info_.text(ivDATABASEPATH) + QDir::separator() + info_.text(ivDATABASENAME);
     if (!QFileInfo(path).isFile()) {
         prompter_.show(dv::MsgKind::Error, QStringLiteral("Database Filename doesn't exist :- ") + path);
@@ -77,15 +89,33 @@ void TdmDataBase::DataModuleCreate()
     ActivateDataSourceEventTable();
 }
 
-void TdmDataBase::OpenDBConnection(const QString &path)
+void TdmDataBase::OpenDBConnection(const QString &location)
 {
-    for (Dataset *ds : {&L3EventTbl, &L3EquipmentTbl, &L3DownLoadTbl, &L3EventQuery, &L3DownLoadEventQuery,
-                        &L3EquipmentQuery, &L3UnitQuery, &L3ErrorCodeQuery, &L3EventDateQuery, &TablesQuery,
-                        &L3DownloadQuery})
+    const std::initializer_list<Dataset *> all{&L3EventTbl, &L3EquipmentTbl, &L3DownLoadTbl, &L3EventQuery,
+                                               &L3DownLoadEventQuery, &L3EquipmentQuery, &L3UnitQuery,
+                                               &L3ErrorCodeQuery, &L3EventDateQuery, &TablesQuery, &L3DownloadQuery};
+    for (Dataset *ds : all)
         ds->close();
     L3ADOConnection.close();
-    L3ADOConnection.open(path);
+    try {
+        L3ADOConnection.open(location);
+    } catch (...) {
+        // Datasets follow the engine tried, so they fail as closed rather than on another engine.
+        for (Dataset *ds : all)
+            ds->setConnection(L3ADOConnection.db(), L3ADOConnection.dialect());
+        throw;
+    }
+    // A file and a server have connections of their own.
+    for (Dataset *ds : all)
+        ds->setConnection(L3ADOConnection.db(), L3ADOConnection.dialect());
+    // The wait set before (the command line's longer one) holds for this connection too.
+    QSqlQuery q(L3ADOConnection.db());
+    q.exec(L3ADOConnection.dialect().busyWait(busyWaitMs_));
 }
+
+QString TdmDataBase::Location() const { return connected() ? L3ADOConnection.path() : QString(); }
+
+void TdmDataBase::SetServerPassword(const QString &password) { L3ADOConnection.setServerPassword(password); }
 
 void TdmDataBase::ActivateDataSourceEventTable()
 {
@@ -150,12 +180,28 @@ std::unique_ptr<dv::EventInserter> TdmDataBase::beginEventInsert()
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     return std::make_unique<dv::CountedEventInserter>(
         std::make_unique<dv::PreparedEventInserter>(L3ADOConnection.db(), L3ADOConnection.dialect(), [this] {
             L3EventTbl.refresh();
             Q_EMIT EventDSUpdateData();
         }),
         openEventInserts_);
+}
+
+void TdmDataBase::reviveConnection()
+{
+    if (L3ADOConnection.reconnectIfLost()) {
+        QSqlQuery q(L3ADOConnection.db());
+        q.exec(L3ADOConnection.dialect().busyWait(busyWaitMs_));
+    }
+}
+
+QString TdmDataBase::lostConnectionMessage() const
+{
+    return QStringLiteral("The connection to the database server ") + dv::displayLocation(L3ADOConnection.path())
+        + QStringLiteral(" was lost. Nothing of this file was stored and the file was left in place; the next "
+                         "operation connects again.");
 }
 
 void TdmDataBase::SetBusyWait(int milliseconds)
@@ -171,10 +217,13 @@ qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fil
 {
     if (!connected())
         throw dv::EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     const dv::SqlDialect &dialect = L3ADOConnection.dialect();
     const QSqlDatabase db = L3ADOConnection.db();
     const auto fail = [this, &dialect](const QSqlQuery &q) {
         const QSqlError e = q.lastError();
+        if (dialect.isConnectionLost(e) || L3ADOConnection.lost())
+            throw dv::EDatabaseError(lostConnectionMessage());
         if (dialect.isBusy(e))
             throw dv::EDatabaseError(QStringLiteral("The database is busy with another import; it was waited for ")
                                      + QString::number((busyWaitMs_ + 999) / 1000)
@@ -183,11 +232,12 @@ qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fil
                                  + (e.databaseText().isEmpty() ? e.text() : e.databaseText()));
     };
     QSqlQuery tx(db);
+    // Outlives the rollback: a server frees its statement only outside a failed transaction.
+    QSqlQuery insert(db);
     if (!tx.exec(dialect.beginWrite()))
         fail(tx);
     qint32 downLoad = 0;
     try {
-        QSqlQuery insert(db);
         insert.setForwardOnly(true);
         if (!insert.prepare(QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (?, ?)")))
             fail(insert);
@@ -201,11 +251,17 @@ qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fil
             const std::unique_ptr<dv::EventBulkInsert> events = dialect.eventBulkInsert(db);
             if (fill)
                 fill(downLoad, *events);
+            events->finish();
         }
         if (ledger)
             writeLedgerEntry(*ledger, downLoad);
         if (!tx.exec(dialect.commit()))
             fail(tx);
+    } catch (const dv::EDatabaseError &) {
+        tx.exec(dialect.rollback());
+        if (L3ADOConnection.lost())
+            throw dv::EDatabaseError(lostConnectionMessage());
+        throw;
     } catch (...) {
         tx.exec(dialect.rollback());
         throw;

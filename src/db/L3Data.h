@@ -61,28 +61,49 @@ struct LedgerEntry {
     bool pending = false;
 };
 
-// The connection the data module holds. The file's content decides whether
-// it opens: a file of the dialect's engine opens (unless its layout is newer
-// than the program's); a Jet/Access file or any other file fails with an
-// error saying what the file is.
+// The connection the data module holds: an embedded database file or a
+// database on a server (a libpq URI, see DatabaseLocation.h). For a file, its
+// content decides whether it opens: a file of the dialect's engine opens
+// (unless its layout is newer than the program's); a Jet/Access file or any
+// other file fails with an error saying what the file is.
 class Connection {
 public:
     explicit Connection(QString connectionName);
     ~Connection();
-    void open(const QString &path); // throws dv::EDatabaseError
+    void open(const QString &location); // throws dv::EDatabaseError (dv::EPasswordRequired)
     void close();
     bool connected() const;
+    // The location open (a file path or a server URI); kept after close().
     QString path() const;
     QSqlDatabase db() const;
-    // Every engine-specific text and call of this connection.
+    // Every engine-specific text and call of this connection: the engine of
+    // the location last opened (the embedded one before any).
     const dv::SqlDialect &dialect() const { return *dialect_; }
+    // A password for the next server connects, kept in memory only; empty
+    // leaves it to libpq (~/.pgpass, a service file, PGPASSWORD).
+    void setServerPassword(const QString &password) { password_ = password; }
+    // True when a server connection has gone (the server ended it, the
+    // network broke); a file connection is never lost.
+    bool lost() const;
+    // Connects again to a server whose connection was lost, on the same Qt
+    // connection, so every dataset and cursor made on it works on. Nothing
+    // happens when the connection is sound or is a file's; true when it
+    // connected again. Throws EDatabaseError.
+    bool reconnectIfLost();
     // The Jet connection string the design builds for a path.
     static QString ConnectionString(const QString &path);
 
 private:
-    std::unique_ptr<dv::SqlDialect> dialect_;
-    QString name_;
+    void openFile(const QString &path);
+    void openServer(const QString &location);
+
+    std::unique_ptr<dv::SqlDialect> fileDialect_;
+    std::unique_ptr<dv::SqlDialect> serverDialect_;
+    const dv::SqlDialect *dialect_ = nullptr;
+    QString name_;       // the file engine's connection
+    QString serverName_; // the server engine's connection, added on first use
     QString path_;
+    QString password_;
     bool open_ = false;
     QSqlDatabase openDb_; // held while open: connected() is asked once per imported record
 };
@@ -115,10 +136,18 @@ public:
     bool EventDSEnabled = false;
     bool DownLoadDSEnabled = false;
 
-    // Reads "DataBase Path" + separator + "DataBase Name"; reports a missing
-    // file in an error box; otherwise opens the connection and the tables.
+    // Opens the "Database Server" setting when it names a server; otherwise
+    // reads "DataBase Path" + separator + "DataBase Name", reports a missing
+    // file in an error box, or opens the connection and the tables.
     void DataModuleCreate();
-    void OpenDBConnection(const QString &path); // throws dv::EDatabaseError
+    // A file path or a server URI. Throws dv::EDatabaseError (dv::EPasswordRequired
+    // when a server wants a password it was not given).
+    void OpenDBConnection(const QString &location);
+    // The location the module is connected to; empty when closed.
+    QString Location() const;
+    // A server password kept in memory only (never written to the settings),
+    // used by the next server connects.
+    void SetServerPassword(const QString &password);
     void ActivateDataSourceEventTable();
     void ActivateDataSourceDownLoadTable();
     // Appends the download row of one file; the download table stays on it.
@@ -244,7 +273,8 @@ public:
         QString text;
         QVariantList params;
     };
-    static Statement ProductionSummarySql(const dv::ProductionQuery &query);
+    static Statement ProductionSummarySql(const dv::ProductionQuery &query); // for the embedded engine
+    static Statement ProductionSummarySql(const dv::ProductionQuery &query, const dv::SqlDialect &dialect);
     // Every serial number with a download or in the register, sorted.
     QStringList ProductionUnits();
 
@@ -254,6 +284,11 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<ReportCursor> reportCursor(const QString &name, const QString &jetSql, const QVariantList &params);
+    // Before an operation: a server connection lost since the last one is
+    // made again (with this module's busy wait). Throws EDatabaseError.
+    void reviveConnection();
+    // The plain message for a write the lost connection ended.
+    QString lostConnectionMessage() const;
     // Inside StoreDownload's transaction; makes the ledger table in a file
     // written before it existed.
     void writeLedgerEntry(const LedgerEntry &entry, qint32 downLoad);

@@ -46,12 +46,16 @@ int execInTransaction(QSqlDatabase db, Dataset &query, const QString &text)
 
 int TdmDataBase::DeleteEventsBetween(const QDate &from, const QDate &to)
 {
+    if (connected())
+        reviveConnection();
     return execInTransaction(L3ADOConnection.db(), L3EventQuery,
                              kEventDeleteHead + jetDayBetween(QStringLiteral("DateTime"), from, to));
 }
 
 int TdmDataBase::DeleteDownloadsWithoutEvents()
 {
+    if (connected())
+        reviveConnection();
     return execInTransaction(L3ADOConnection.db(), L3EventQuery, kDownloadCleanup);
 }
 

@@ -108,9 +108,12 @@ bool ExportRowSource::next(ExportRow &row)
         const QString sql = QStringLiteral(
             "SELECT d.CraneID, u.Description, e.DownLoad, d.DateTime, e.DateTime, e.PeakSpeed, e.ErrorCode, e.ErrorStr"
             " FROM EventTable e LEFT JOIN DownloadReqTable d ON d.DownLoad = e.DownLoad"
-            " LEFT JOIN (SELECT SerialNumber, Description, min(%1) FROM EquipmentTable GROUP BY SerialNumber) u"
+            " LEFT JOIN (%1) u"
             " ON u.SerialNumber = d.CraneID")
-                                .arg(dialect_->rowKey(QStringLiteral("EquipmentTable")))
+                                .arg(dialect_->firstRowPerGroup(QStringLiteral("EquipmentTable"),
+                                                                QStringLiteral("SerialNumber"),
+                                                                {QStringLiteral("SerialNumber"),
+                                                                 QStringLiteral("Description")}))
             + where() + QStringLiteral(" ORDER BY e.DateTime, e.DownLoad, e.") + key;
         cursor_ = std::make_unique<ForwardCursor>(db_, *dialect_, sql, QStringList{}, params());
         row_ = 0;
@@ -138,6 +141,7 @@ ExportRowSource TdmDataBase::ExportRows(const ExportScope &scope)
 {
     if (!connected())
         throw EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     return ExportRowSource(L3ADOConnection.db(), L3ADOConnection.dialect(), scope);
 }
 

@@ -28,6 +28,7 @@ std::unique_ptr<ReportCursor> TdmDataBase::reportCursor(const QString &name, con
 {
     if (!connected())
         throw EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
     const SqlDialect &dialect = L3ADOConnection.dialect();
     return std::make_unique<ReportCursor>(L3ADOConnection.db(), dialect, name, dialect.fromJet(jetSql), params);
 }

@@ -70,6 +70,7 @@ void PreparedEventInserter::commit()
 {
     if (!open_)
         return;
+    insert_->finish();
     insert_.reset();
     exec(dialect_.commit());
     open_ = false;

@@ -3,6 +3,7 @@
 #include "db/L3Data.h"
 
 #include "core/Errors.h"
+#include "db/SqliteDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,28 +12,25 @@ namespace dv {
 
 namespace {
 
-// The stored time "yyyy-MM-ddTHH:mm:ss.zzz" is local wall-clock text, so the
-// time of day and the calendar day are plain substrings: no time zone enters.
-const QString kTimeOfDay = QStringLiteral("substr(e.DateTime, 12, 5)");
-const QString kCalendarDay = QStringLiteral("substr(e.DateTime, 1, 10)");
-
 // Loads before the day's first start belong to the previous day's last shift.
-QString productionDaySql()
+QString productionDaySql(const SqlDialect &dialect)
 {
-    return QStringLiteral("CASE WHEN ") + kTimeOfDay + QStringLiteral(" < ? THEN date(") + kCalendarDay
-        + QStringLiteral(", '-1 day') ELSE ") + kCalendarDay + QStringLiteral(" END");
+    const QString at = QStringLiteral("e.DateTime");
+    return QStringLiteral("CASE WHEN ") + dialect.timeOfDay(at) + QStringLiteral(" < ? THEN ") + dialect.dayBefore(at)
+        + QStringLiteral(" ELSE ") + dialect.calendarDay(at) + QStringLiteral(" END");
 }
 
 // The last start at or before the time of day; before the first, the last.
-QString shiftSql(const QStringList &starts, QVariantList &params)
+QString shiftSql(const SqlDialect &dialect, const QStringList &starts, QVariantList &params)
 {
+    const QString timeOfDay = dialect.timeOfDay(QStringLiteral("e.DateTime"));
     QString text = QStringLiteral("CASE");
     for (qsizetype i = starts.size() - 1; i >= 0; --i) {
-        text += QStringLiteral(" WHEN ") + kTimeOfDay + QStringLiteral(" >= ? THEN ?");
+        text += QStringLiteral(" WHEN ") + timeOfDay + QStringLiteral(" >= ? THEN CAST(? AS TEXT)");
         params << starts[i] << starts[i];
     }
     params << starts.last();
-    return text + QStringLiteral(" ELSE ? END");
+    return text + QStringLiteral(" ELSE CAST(? AS TEXT) END");
 }
 
 QString dayText(const QDate &d)
@@ -47,17 +45,25 @@ QString dayText(const QDate &d)
 
 TdmDataBase::Statement TdmDataBase::ProductionSummarySql(const ProductionQuery &query)
 {
+    return ProductionSummarySql(query, SqliteDialect());
+}
+
+TdmDataBase::Statement TdmDataBase::ProductionSummarySql(const ProductionQuery &query, const SqlDialect &dialect)
+{
     Statement s;
     const QString first = query.shifts.firstStart();
     s.params << first;
-    const QString shift = query.byShift ? shiftSql(query.shifts.starts(), s.params) : QStringLiteral("''");
+    const QString shift = query.byShift ? shiftSql(dialect, query.shifts.starts(), s.params) : QStringLiteral("''");
     // Production days From..To begin at From's first start and end before
     // the first start of the day after To: a plain range on the index.
     const QDate after = query.to.addDays(1);
     s.params << dayText(query.from) + u'T' + first;
-    // No day follows the calendar's last; "U" sorts after every time of it.
-    s.params << (after.year() > 9999 ? dayText(query.to) + u'U' : dayText(after) + u'T' + first);
-    QString where = QStringLiteral("e.DateTime >= ? AND e.DateTime < ? AND e.PeakSpeed IS NOT NULL");
+    // No day follows the calendar's last: the range then has no upper end.
+    const bool open = after.year() > 9999;
+    if (!open)
+        s.params << dayText(after) + u'T' + first;
+    QString where = QStringLiteral("e.DateTime >= ? AND ") + (open ? QString() : QStringLiteral("e.DateTime < ? AND "))
+        + QStringLiteral("e.PeakSpeed IS NOT NULL");
     if (!query.unit.isEmpty()) {
         where += QStringLiteral(" AND d.CraneID = ?");
         s.params << query.unit;
@@ -66,9 +72,11 @@ TdmDataBase::Statement TdmDataBase::ProductionSummarySql(const ProductionQuery &
                  "SELECT g.Serial, g.Day, g.Shift, g.Loads, g.Tonnes, g.Largest, g.FirstLoad, g.LastLoad, "
                  "(SELECT Description FROM EquipmentTable WHERE SerialNumber = g.Serial LIMIT 1) AS Description "
                  "FROM (SELECT d.CraneID AS Serial, ")
-        + productionDaySql() + QStringLiteral(" AS Day, ") + shift
-        + QStringLiteral(" AS Shift, count(*) AS Loads, total(e.PeakSpeed) AS Tonnes, max(e.PeakSpeed) AS Largest, "
-                         "min(e.DateTime) AS FirstLoad, max(e.DateTime) AS LastLoad "
+        + productionDaySql(dialect) + QStringLiteral(" AS Day, ") + shift + QStringLiteral(" AS Shift, count(*) AS Loads, ")
+        + dialect.sumOrZero(QStringLiteral("e.PeakSpeed"))
+        + QStringLiteral(" AS Tonnes, max(e.PeakSpeed) AS Largest, ") + dialect.dateTimeText(QStringLiteral("min(e.DateTime)"))
+        + QStringLiteral(" AS FirstLoad, ") + dialect.dateTimeText(QStringLiteral("max(e.DateTime)"))
+        + QStringLiteral(" AS LastLoad "
                          "FROM EventTable e INNER JOIN DownloadReqTable d ON d.DownLoad = e.DownLoad WHERE ")
         + where + QStringLiteral(" GROUP BY Serial, Day, Shift) g ORDER BY g.Serial, g.Day, g.Shift");
     return s;
@@ -76,10 +84,11 @@ TdmDataBase::Statement TdmDataBase::ProductionSummarySql(const ProductionQuery &
 
 std::vector<ProductionRow> TdmDataBase::ProductionSummary(const ProductionQuery &query)
 {
-    QSqlDatabase db = L3ADOConnection.db();
-    if (!L3ADOConnection.connected() || !db.isOpen())
+    if (!L3ADOConnection.connected())
         throw EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
-    const Statement s = ProductionSummarySql(query);
+    reviveConnection();
+    QSqlDatabase db = L3ADOConnection.db();
+    const Statement s = ProductionSummarySql(query, L3ADOConnection.dialect());
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(s.text))
@@ -109,9 +118,10 @@ std::vector<ProductionRow> TdmDataBase::ProductionSummary(const ProductionQuery 
 
 QStringList TdmDataBase::ProductionUnits()
 {
-    QSqlDatabase db = L3ADOConnection.db();
-    if (!L3ADOConnection.connected() || !db.isOpen())
+    if (!L3ADOConnection.connected())
         throw EDatabaseError(QStringLiteral("Connection to DataBase Failed"));
+    reviveConnection();
+    QSqlDatabase db = L3ADOConnection.db();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT CraneID FROM DownloadReqTable WHERE CraneID IS NOT NULL UNION "

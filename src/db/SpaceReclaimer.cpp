@@ -1,9 +1,13 @@
 #include "db/SpaceReclaimer.h"
 
+#include "core/Errors.h"
 #include "db/L3Data.h"
+#include "db/SqliteDialect.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace dv {
 
@@ -79,11 +83,22 @@ bool SpaceReclaimer::step()
     waiting_ = !q.exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (waiting_)
         return true;
-    // Each row the pragma yields is one page freed.
-    bool ok = q.exec(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(kPagesPerStep));
-    while (ok && q.next()) {
+    // Each step of the pragma frees one page; the driver would take only
+    // the first, so the engine's handle runs it to its end.
+    bool ok = false;
+    try {
+        sqlite3 *h = SqliteDialect::handle(connection_.db());
+        const QByteArray text = QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(kPagesPerStep).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        ok = sqlite3_prepare_v2(h, text.constData(), -1, &st, nullptr) == SQLITE_OK;
+        int rc = SQLITE_DONE;
+        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        ok = ok && rc == SQLITE_DONE;
+        sqlite3_finalize(st);
+    } catch (const EDatabaseError &) {
+        ok = false;
     }
-    q.finish();
     ok = ok && q.exec(QStringLiteral("COMMIT"));
     if (!ok) {
         q.exec(QStringLiteral("ROLLBACK"));

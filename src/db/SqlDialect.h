@@ -27,6 +27,9 @@ class EventBulkInsert {
 public:
     virtual ~EventBulkInsert() = default;
     virtual void add(const EventValues &row) = 0;
+    // Hands the rows still buffered to the engine; called before the
+    // transaction commits, so a refused row fails here and not at COMMIT.
+    virtual void finish() {}
 };
 
 class RowBatch;
@@ -104,6 +107,35 @@ public:
     // A Jet SQL text rewritten for this engine.
     virtual QString fromJet(const QString &jetSql) const = 0;
 
+    // A name quoted as the engine finds the objects the schema made.
+    virtual QString quoteIdent(const QString &name) const
+    {
+        QString n = name;
+        n.replace(u'"', QStringLiteral("\"\""));
+        return u'"' + n + u'"';
+    }
+    // The name a result column shows, given the name the engine answers
+    // (an engine that folds names gives back the schema's spelling here).
+    virtual QString columnLabel(const QString &engineName) const { return engineName; }
+    // A column the engine keeps for row identity only: never shown, never
+    // exported (empty when the engine has its own row identity).
+    virtual QString hiddenColumn() const { return {}; }
+    // An expression giving a stored date-time as the text the program
+    // stores ("yyyy-MM-ddTHH:mm:ss.zzz"), whatever the engine keeps.
+    virtual QString dateTimeText(const QString &valueExpr) const { return valueExpr; }
+    // Of a stored date-time: the time of day "HH:MM" and the day "yyyy-MM-dd",
+    // and the day before it as "yyyy-MM-dd".
+    virtual QString timeOfDay(const QString &valueExpr) const = 0;
+    virtual QString calendarDay(const QString &valueExpr) const = 0;
+    virtual QString dayBefore(const QString &valueExpr) const = 0;
+    // The sum of a column, 0.0 (not NULL) over no rows.
+    virtual QString sumOrZero(const QString &valueExpr) const = 0;
+    // `columns` of the first row (in row order) of each value of `groupColumn` of `table`.
+    virtual QString firstRowPerGroup(const QString &table, const QString &groupColumn,
+                                     const QStringList &columns) const = 0;
+    // True when the error says the connection itself is gone (the server
+    // ended it or the network broke), not that a statement was refused.
+    virtual bool isConnectionLost(const QSqlError &error) const { Q_UNUSED(error); return false; }
     // Statements run after rows were written with numbers of their own into
     // the engine-numbered `keyColumn` of `table`, so the next row the engine
     // numbers comes after `highest`. Part of the copy's write transaction.

@@ -255,6 +255,36 @@ QString SqliteDialect::fromJet(const QString &jetSql) const
     });
 }
 
+// The stored text "yyyy-MM-ddTHH:mm:ss.zzz" is local wall-clock time, so the
+// time of day and the calendar day are plain substrings: no time zone enters.
+QString SqliteDialect::timeOfDay(const QString &valueExpr) const
+{
+    return QStringLiteral("substr(") + valueExpr + QStringLiteral(", 12, 5)");
+}
+
+QString SqliteDialect::calendarDay(const QString &valueExpr) const
+{
+    return QStringLiteral("substr(") + valueExpr + QStringLiteral(", 1, 10)");
+}
+
+QString SqliteDialect::dayBefore(const QString &valueExpr) const
+{
+    return QStringLiteral("date(") + calendarDay(valueExpr) + QStringLiteral(", '-1 day')");
+}
+
+QString SqliteDialect::sumOrZero(const QString &valueExpr) const
+{
+    return QStringLiteral("total(") + valueExpr + u')';
+}
+
+QString SqliteDialect::firstRowPerGroup(const QString &table, const QString &groupColumn,
+                                        const QStringList &columns) const
+{
+    // The engine takes a bare column from the row min() picks.
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", min(rowid) FROM ")
+        + table + QStringLiteral(" GROUP BY ") + groupColumn;
+}
+
 std::unique_ptr<SelectStatement> SqliteDialect::prepareSelect(const QSqlDatabase &db, const QString &sql) const
 {
     return std::make_unique<SqliteSelect>(handle(db), sql);

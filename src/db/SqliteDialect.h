@@ -28,6 +28,12 @@ public:
     QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const override;
     QString formatDate(const QString &valueExpr, const QString &jetPattern) const override;
     QString fromJet(const QString &jetSql) const override;
+    QString timeOfDay(const QString &valueExpr) const override;
+    QString calendarDay(const QString &valueExpr) const override;
+    QString dayBefore(const QString &valueExpr) const override;
+    QString sumOrZero(const QString &valueExpr) const override;
+    QString firstRowPerGroup(const QString &table, const QString &groupColumn,
+                             const QStringList &columns) const override;
     QStringList afterKeyedCopy(const QString &table, const QString &keyColumn, qint64 highest) const override;
     std::unique_ptr<SelectStatement> prepareSelect(const QSqlDatabase &db, const QString &sql) const override;
     std::unique_ptr<EventBulkInsert> eventBulkInsert(const QSqlDatabase &db) const override;
