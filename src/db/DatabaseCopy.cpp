@@ -109,6 +109,7 @@ struct DatabaseCopy::Private {
         QString table;
         QStringList sourceColumns; // as the source names them
         QStringList targetColumns; // the same columns as the target names them
+        QString order;             // " ORDER BY ..." in the source's row order, when it has one
         qint64 total = 0;
     };
 
@@ -176,9 +177,17 @@ DatabaseCopy::Private::Plan DatabaseCopy::Private::plan(const QString &table) co
 {
     Plan p;
     p.table = table;
+    const SqlDialect &dialect = source.dialect();
+    const QString hidden = dialect.hiddenColumn();
     const QStringList from = columnsOf(source.db(), table);
     const QStringList to = columnsOf(target.db(), table);
+    // The engine's own row identity is no data: the target numbers its rows itself.
+    const QString key = dialect.rowKey(table);
+    if (hidden.isEmpty() || key.compare(hidden, Qt::CaseInsensitive) != 0 || from.contains(hidden, Qt::CaseInsensitive))
+        p.order = QStringLiteral(" ORDER BY ") + key;
     for (const QString &c : from) {
+        if (!hidden.isEmpty() && c.compare(hidden, Qt::CaseInsensitive) == 0)
+            continue;
         qsizetype at = -1;
         for (qsizetype i = 0; i < to.size() && at < 0; ++i)
             if (to[i].compare(c, Qt::CaseInsensitive) == 0)
@@ -220,7 +229,7 @@ qint64 DatabaseCopy::Private::copyGeneric(const Plan &p, const Progress &progres
     const SqlDialect &from = source.dialect();
     ForwardCursor cursor(source.db(), from,
                          QStringLiteral("SELECT ") + p.sourceColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                             + p.table + QStringLiteral(" ORDER BY ") + from.rowKey(p.table),
+                             + p.table + p.order,
                          {}, {}, kReadBatch);
     const int columns = int(p.sourceColumns.size());
     QList<bool> dates;
@@ -275,7 +284,7 @@ qint64 DatabaseCopy::Private::copyEventsInBulk(const Plan &p, const Progress &pr
                            QStringLiteral("ErrorCode"), QStringLiteral("PeakSpeed")};
     ForwardCursor cursor(source.db(), from,
                          QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + p.table
-                             + QStringLiteral(" ORDER BY ") + from.rowKey(p.table),
+                             + p.order,
                          {}, {}, kReadBatch);
     std::unique_ptr<EventBulkInsert> insert = target.dialect().eventBulkInsert(target.db());
     qint64 written = 0;
@@ -311,6 +320,7 @@ qint64 DatabaseCopy::Private::copyEventsInBulk(const Plan &p, const Progress &pr
         if (progress)
             progress(p.table, written, p.total);
     }
+    insert->finish();
     return written;
 }
 
