@@ -39,17 +39,22 @@ function(dv_room name)
   endif()
 endfunction()
 
-# dv_tests(NAME LINK ...): one GoogleTest program from every .cpp/.h under the
-# current test folder; every test runs with its own temporary HOME and XDG
-# folders (set by tests/support/TestMain.cpp).
+# dv_tests(NAME [SERVER] LINK ...): one GoogleTest program from every .cpp/.h
+# under the current test folder; every test runs with its own temporary HOME
+# and XDG folders (set by tests/support/TestMain.cpp). SERVER: its tests use
+# the test run's PostgreSQL server (the dv_pg_server fixture, tests/CMakeLists.txt).
 set_property(GLOBAL PROPERTY DV_TEST_SOURCES "")
 function(dv_tests name)
-  cmake_parse_arguments(T "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(T "SERVER" "" "LINK" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${files})
   target_link_libraries(${name} PRIVATE dv_testsupport ${T_LINK} GTest::gtest)
+  set(server)
+  if(T_SERVER)
+    set(server FIXTURES_REQUIRED dv_pg_server)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
-               SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+               SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${server})
   set_property(GLOBAL APPEND PROPERTY DV_TEST_SOURCES ${files})
 endfunction()

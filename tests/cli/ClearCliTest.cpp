@@ -1,6 +1,6 @@
 #include "support/FixtureLog.h"
 
-#include "db/CreateDatabase.h"
+#include "support/Engine.h"
 #include "support/TestEnv.h"
 
 #include <QProcess>
@@ -36,8 +36,10 @@ QStringList events(const QString &db)
 {
     QStringList out;
     for (const QVariantList &r : dvtest::sqlRows(db, {QStringLiteral(
-             "SELECT d.CraneID, e.ErrorStr, substr(e.DateTime, 1, 19) FROM EventTable e JOIN DownloadReqTable d "
-             "ON d.DownLoad = e.DownLoad ORDER BY e.rowid")}))
+             "SELECT d.CraneID, e.ErrorStr, %1 FROM EventTable e JOIN DownloadReqTable d "
+             "ON d.DownLoad = e.DownLoad ORDER BY e.%2")
+             .arg(dvtest::secondsText(db, QStringLiteral("e.DateTime")),
+                  dvtest::insertionOrder(db, QStringLiteral("EventTable")))}))
         out << r[0].toString() + u':' + r[2].toString();
     return out;
 }
@@ -53,12 +55,12 @@ QStringList downloads(const QString &db)
 // 0457 on 13, 14 and 15 March 2024, 0458 only on the 14th (first and last
 // second), 0459 on the 20th, 0460 without records.
 struct Imported {
+    dvtest::FreshDb fresh;
     QTemporaryDir dir;
-    QString db = dir.path() + QStringLiteral("/events.db");
+    QString db = fresh.location();
 
-    Imported()
+    explicit Imported(dvtest::Engine engine) : fresh(engine)
     {
-        dv::createDatabase(db);
         const QString logs = dir.path() + QStringLiteral("/EXCAVATOR/");
         const QStringList files{
             dvtest::writeFile(logs + QStringLiteral("EXLOG0457_1.exs"),
@@ -78,9 +80,11 @@ struct Imported {
     }
 };
 
-TEST(ClearCli, removesTheEventsOfTheRangeAndTheDownloadsLeftWithoutEvents)
+class ClearCli : public dvtest::EngineTest {};
+
+TEST_P(ClearCli, removesTheEventsOfTheRangeAndTheDownloadsLeftWithoutEvents)
 {
-    Imported f;
+    Imported f(engine());
     ASSERT_EQ(events(f.db).size(), 6);
     const CliResult r = cli({QStringLiteral("clear"), QStringLiteral("--from"), QStringLiteral("2024/03/14"),
                        QStringLiteral("--to"), QStringLiteral("2024/03/14"), QStringLiteral("--db"), f.db});
@@ -92,9 +96,9 @@ TEST(ClearCli, removesTheEventsOfTheRangeAndTheDownloadsLeftWithoutEvents)
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
-TEST(ClearCli, aRangeWithoutEventsPrintsTheCountAndTouchesNothing)
+TEST_P(ClearCli, aRangeWithoutEventsPrintsTheCountAndTouchesNothing)
 {
-    Imported f;
+    Imported f(engine());
     const CliResult r = cli({QStringLiteral("clear"), QStringLiteral("--from=2024/03/16"), QStringLiteral("--to=2024/03/19"),
                        QStringLiteral("--db=") + f.db});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
@@ -103,11 +107,13 @@ TEST(ClearCli, aRangeWithoutEventsPrintsTheCountAndTouchesNothing)
     EXPECT_EQ(downloads(f.db), (QStringList{"0457", "0458", "0459", "0460"}));
 }
 
-TEST(ClearCli, aFailedDeletePrintsItsMessageAndGivesStatus1)
+TEST_P(ClearCli, aFailedDeletePrintsItsMessageAndGivesStatus1)
 {
-    Imported f;
-    dvtest::sqlRows(f.db, {QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON EventTable WHEN "
-                                          "substr(old.DateTime, 12, 2) = '23' BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+    Imported f(engine());
+    dvtest::sqlRows(f.db, dvtest::refusingTrigger(f.db, QStringLiteral("refuse"), QStringLiteral("DELETE"),
+                                                  QStringLiteral("EventTable"),
+                                                  dvtest::hourOf(f.db, QStringLiteral("old.DateTime")) + QStringLiteral(" = 23"),
+                                                  QStringLiteral("refused")));
     const CliResult r = cli({QStringLiteral("clear"), QStringLiteral("--from"), QStringLiteral("2024/03/01"),
                        QStringLiteral("--to"), QStringLiteral("2024/03/31"), QStringLiteral("--db"), f.db});
     EXPECT_EQ(r.status, 1);
@@ -116,9 +122,9 @@ TEST(ClearCli, aFailedDeletePrintsItsMessageAndGivesStatus1)
     EXPECT_EQ(events(f.db).size(), 6); // nothing half-deleted
 }
 
-TEST(ClearCli, usageErrorsGiveStatus2AndTouchNothing)
+TEST_P(ClearCli, usageErrorsGiveStatus2AndTouchNothing)
 {
-    Imported f;
+    Imported f(engine());
     const QString db = f.db;
     const QStringList cases[] = {
         {"clear", "--from", "2024/02/30", "--to", "2024/03/31", "--db", db}, // not a real date
@@ -142,6 +148,8 @@ TEST(ClearCli, usageErrorsGiveStatus2AndTouchNothing)
     EXPECT_TRUE(missing.err.contains(QStringLiteral("does not exist"))) << missing.err.toStdString();
     EXPECT_EQ(events(f.db).size(), 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ClearCli, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 } // namespace dv

@@ -1,4 +1,5 @@
 #include "db/CreateDatabase.h"
+#include "support/Engine.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -71,6 +72,28 @@ TEST(CreateDb, AnInterruptedRunLeavesNothingUnderTheName)
     EXPECT_EQ(made.code, 0) << qPrintable(made.err);
     EXPECT_EQ(dvtest::sqlRows(path, {QStringLiteral("PRAGMA user_version")}).value(0).value(0).toInt(), 2);
 }
+
+class CreateDbOn : public dvtest::EngineTest {};
+
+// An absent file, or an empty database on the server: the tables are made
+// once; a second run refuses and leaves the rows alone.
+TEST_P(CreateDbOn, MakesTheTablesOnceAndRefusesASecondTime)
+{
+    const dvtest::FreshDb target(engine(), false);
+    const CliRun made = createDb({target.location()});
+    ASSERT_EQ(made.code, 0) << qPrintable(made.err);
+    EXPECT_EQ(dvtest::tableNames(target.location()),
+              (QStringList{"downloadreqtable", "equipmenttable", "eventtable", "importledger"}));
+    dvtest::sqlRows(target.location(), {QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('0457')")});
+
+    const CliRun again = createDb({target.location()});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_FALSE(again.err.isEmpty());
+    EXPECT_EQ(dvtest::sqlRows(target.location(), {QStringLiteral("SELECT DownLoad, CraneID FROM DownloadReqTable")}),
+              (QList<QVariantList>{{1, QStringLiteral("0457")}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CreateDbOn, dvtest::bothEngines(), dvtest::engineName);
 
 TEST(CreateDb, UsageErrorsExitWithTwo)
 {

@@ -1,7 +1,7 @@
 #include "support/ExportProbe.h"
 #include "support/FixtureLog.h"
 
-#include "db/CreateDatabase.h"
+#include "support/Engine.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -43,13 +43,13 @@ CliResult exportRun(const QString &db, const QStringList &args)
 // A database filled by the import from two units' log files over three days;
 // the first unit's register description holds a comma, a quote and a line break.
 struct Imported {
+    dvtest::FreshDb fresh;
     QTemporaryDir dir;
-    QString db = dir.path() + QStringLiteral("/events.db");
+    QString db = fresh.location();
     QString out = dir.path() + QStringLiteral("/out");
 
-    Imported()
+    explicit Imported(dvtest::Engine engine) : fresh(engine)
     {
-        dv::createDatabase(db);
         QDir().mkpath(out);
         const QString logs = dir.path() + QStringLiteral("/EXCAVATOR/");
         const QString a = dvtest::writeFile(logs + QStringLiteral("EXLOG0457_1.exs"),
@@ -62,7 +62,8 @@ struct Imported {
                            Rec{}.on(fixture::date(17, 3, 24)).at(0, 0, 1).load(13, 3000)}));
         const CliResult r = cli({QStringLiteral("import"), QStringLiteral("--db"), db, QStringLiteral("--keep"), a, b});
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
-        dvtest::sqlRows(db, {QStringLiteral("INSERT INTO EquipmentTable VALUES ('0457', 'North, \"big\"\npit')")});
+        dvtest::sqlRows(db, {QStringLiteral("INSERT INTO EquipmentTable (SerialNumber, Description) "
+                                            "VALUES ('0457', 'North, \"big\"\npit')")});
     }
     QString file(const char *name) const { return out + u'/' + QLatin1String(name); }
     QStringList written() const { return QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot); }
@@ -72,14 +73,18 @@ struct Imported {
     {
         QList<QStringList> rows;
         for (const QVariantList &r : dvtest::sqlRows(db, {QStringLiteral(
-                 "SELECT d.CraneID, coalesce(q.Description, ''), e.DownLoad, substr(d.DateTime, 1, 19),"
-                 " substr(e.DateTime, 1, 19), printf('%.2f', e.PeakSpeed), e.ErrorCode, e.ErrorStr"
+                 "SELECT d.CraneID, coalesce(q.Description, ''), e.DownLoad, %1,"
+                 " %2, e.PeakSpeed, e.ErrorCode, e.ErrorStr"
                  " FROM EventTable e JOIN DownloadReqTable d ON d.DownLoad = e.DownLoad"
                  " LEFT JOIN EquipmentTable q ON q.SerialNumber = d.CraneID ")
-                 + where + QStringLiteral(" ORDER BY e.DateTime, e.DownLoad, e.rowid")})) {
+                 .arg(dvtest::secondsText(db, QStringLiteral("d.DateTime")),
+                      dvtest::secondsText(db, QStringLiteral("e.DateTime")))
+                 + where + QStringLiteral(" ORDER BY e.DateTime, e.DownLoad, e.")
+                 + dvtest::insertionOrder(db, QStringLiteral("EventTable"))})) {
             QStringList fields;
             for (const QVariant &v : r)
                 fields << v.toString();
+            fields[5] = QString::number(r[5].toDouble(), 'f', 2);
             rows << fields;
         }
         return rows;
@@ -93,11 +98,13 @@ struct Imported {
 const QStringList kHeader{"Serial Number", "Unit Description", "Download", "Download Time",
                           "Event Time", "Load (t)", "Machine", "Load ID"};
 
-TEST(ExportCli, csvReadBackByACsvParserMatchesTheDatabaseFieldByField)
+class ExportCli : public dvtest::EngineTest {};
+
+TEST_P(ExportCli, csvReadBackByACsvParserMatchesTheDatabaseFieldByField)
 {
     if (!dvtest::havePython())
         GTEST_SKIP() << "python3 is missing";
-    Imported w;
+    Imported w(engine());
     const CliResult r = exportRun(w.db, {QStringLiteral("--all"), QStringLiteral("--csv"), w.file("all.csv")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
 
@@ -118,19 +125,20 @@ TEST(ExportCli, csvReadBackByACsvParserMatchesTheDatabaseFieldByField)
     EXPECT_EQ(toStdout.out, file.mid(3));
 }
 
-TEST(ExportCli, eachScopeExportsTheRowsTheDatabaseHoldsForIt)
+TEST_P(ExportCli, eachScopeExportsTheRowsTheDatabaseHoldsForIt)
 {
     if (!dvtest::havePython())
         GTEST_SKIP() << "python3 is missing";
-    Imported w;
+    Imported w(engine());
+    const QString day = dvtest::dayOf(w.db, QStringLiteral("e.DateTime"));
     const struct {
         QStringList args;
         QString where;
     } cases[] = {
         {{"--download", "1"}, "WHERE e.DownLoad = 1"},
         {{"--download", "2"}, "WHERE e.DownLoad = 2"},
-        {{"--from", "2024/03/15", "--to", "2024/03/15"}, "WHERE date(e.DateTime) BETWEEN '2024-03-15' AND '2024-03-15'"},
-        {{"--from", "2024/03/14", "--to", "2024/03/16"}, "WHERE date(e.DateTime) BETWEEN '2024-03-14' AND '2024-03-16'"},
+        {{"--from", "2024/03/15", "--to", "2024/03/15"}, "WHERE " + day + " BETWEEN '2024-03-15' AND '2024-03-15'"},
+        {{"--from", "2024/03/14", "--to", "2024/03/16"}, "WHERE " + day + " BETWEEN '2024-03-14' AND '2024-03-16'"},
         {{"--all"}, ""},
     };
     for (const auto &c : cases) {
@@ -141,7 +149,7 @@ TEST(ExportCli, eachScopeExportsTheRowsTheDatabaseHoldsForIt)
         EXPECT_EQ(rows.size() - 1, w.count(c.where)) << c.args.join(u' ').toStdString();
         EXPECT_EQ(rows.mid(1), w.expected(c.where)) << c.args.join(u' ').toStdString();
     }
-    EXPECT_EQ(w.count(QStringLiteral("WHERE date(e.DateTime) BETWEEN '2024-03-15' AND '2024-03-15'")), 3);
+    EXPECT_EQ(w.count("WHERE " + day + " BETWEEN '2024-03-15' AND '2024-03-15'"), 3);
 }
 
 QJsonObject cellOf(const QJsonObject &sheet, int row, const char *col)
@@ -156,11 +164,11 @@ double serialDate(const QString &isoText)
     return double(QDate(1899, 12, 30).daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-TEST(ExportCli, aWorkbookHoldsRealDatesNumbersAndTextSerials)
+TEST_P(ExportCli, aWorkbookHoldsRealDatesNumbersAndTextSerials)
 {
     if (!dvtest::havePython())
         GTEST_SKIP() << "python3 is missing";
-    Imported w;
+    Imported w(engine());
     const CliResult r = exportRun(w.db, {QStringLiteral("--from"), QStringLiteral("2024/03/14"), QStringLiteral("--to"),
                                    QStringLiteral("2024/03/17"), QStringLiteral("--xlsx"), w.file("loads.xlsx")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -198,9 +206,9 @@ TEST(ExportCli, aWorkbookHoldsRealDatesNumbersAndTextSerials)
     EXPECT_EQ(cellOf(loads, 1, "A")[QStringLiteral("v")].toString(), QStringLiteral("0457"));
 }
 
-TEST(ExportCli, usageErrorsGiveStatus2AndWriteNothing)
+TEST_P(ExportCli, usageErrorsGiveStatus2AndWriteNothing)
 {
-    Imported w;
+    Imported w(engine());
     const QString csv = w.file("x.csv");
     const QStringList cases[] = {
         {"--csv", csv},
@@ -227,9 +235,9 @@ TEST(ExportCli, usageErrorsGiveStatus2AndWriteNothing)
     EXPECT_TRUE(w.written().isEmpty()) << w.written().join(u' ').toStdString();
 }
 
-TEST(ExportCli, nothingToExportOrNowhereToWriteGivesStatus1WithAMessage)
+TEST_P(ExportCli, nothingToExportOrNowhereToWriteGivesStatus1WithAMessage)
 {
-    Imported w;
+    Imported w(engine());
     QDir(w.out).mkdir(QStringLiteral("taken.xlsx"));
     const struct {
         QStringList args;
@@ -251,6 +259,8 @@ TEST(ExportCli, nothingToExportOrNowhereToWriteGivesStatus1WithAMessage)
     }
     EXPECT_EQ(w.written(), QStringList{"taken.xlsx"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExportCli, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 

@@ -1,18 +1,20 @@
 #include "support/FixtureLog.h"
 
-#include "db/CreateDatabase.h"
 #include "platform/FileRegistryStore.h"
 #include "platform/StreamPrompter.h"
 #include "settings/L3Registry.h"
+#include "support/Engine.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -54,23 +56,26 @@ QStringList downloads(const QString &dbPath)
 }
 
 struct Folder {
+    dvtest::FreshDb fresh;
     QTemporaryDir dir;
-    QString db = dir.path() + QStringLiteral("/events.db");
+    QString db = fresh.location();
     QString logs = dir.path() + QStringLiteral("/EXCAVATOR");
     QString backup = dvtest::documents() + QStringLiteral("/VidedorovIzarir/__backup");
 
-    Folder()
+    explicit Folder(dvtest::Engine engine) : fresh(engine)
     {
-        dv::createDatabase(db);
         QDir(backup).removeRecursively();
         QDir().mkpath(backup);
     }
     QString log(const QString &name, const QByteArray &bytes) { return dvtest::writeFile(logs + u'/' + name, bytes); }
 };
 
-TEST(ImportCli, aFolderOfFilesGivesOneDownloadPerFile)
+class ImportCli : public dvtest::EngineTest {};
+class ImportCliFile : public ImportCli {};
+
+TEST_P(ImportCli, aFolderOfFilesGivesOneDownloadPerFile)
 {
-    Folder f;
+    Folder f(engine());
     const QStringList files{f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(3)),
                             f.log(QStringLiteral("EXLOG0458_1.exs"), fixture::goodRecords(2)),
                             f.log(QStringLiteral("EXLOG0459_1.exs"), {})};
@@ -84,9 +89,9 @@ TEST(ImportCli, aFolderOfFilesGivesOneDownloadPerFile)
     EXPECT_TRUE(QFile::exists(f.backup + QStringLiteral("/EXLOG0458_1.E~S")));
 }
 
-TEST(ImportCli, problemsArePrintedAndGiveStatus1)
+TEST_P(ImportCli, problemsArePrintedAndGiveStatus1)
 {
-    Folder f;
+    Folder f(engine());
     const QByteArray bad = Rec{}.load(1, 1).bytes() + Rec{}.term(0).bytes() + QByteArray(12, '\0');
     const QString badFile = f.log(QStringLiteral("EXLOG0457_1.exs"), bad);
     const QString good = f.log(QStringLiteral("EXLOG0458_1.exs"), fixture::goodRecords(1));
@@ -117,9 +122,9 @@ TEST(ImportCli, problemsArePrintedAndGiveStatus1)
     EXPECT_EQ(downloads(f.db), (QStringList{"1:0457:1", "2:0458:1", "3:0457:1"}));
 }
 
-TEST(ImportCli, anErrorEndsTheRunWithItsMessage)
+TEST_P(ImportCli, anErrorEndsTheRunWithItsMessage)
 {
-    Folder f;
+    Folder f(engine());
     const QString first = f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(1) + Rec{}.at(24, 0, 0).bytes());
     const QString second = f.log(QStringLiteral("EXLOG0458_1.exs"), fixture::goodRecords(1));
     CliRun r = cli({QStringLiteral("--db"), f.db, first, second});
@@ -137,11 +142,13 @@ TEST(ImportCli, anErrorEndsTheRunWithItsMessage)
     EXPECT_TRUE(r.err.contains(QStringLiteral("missing.exs"))) << r.err.toStdString();
 }
 
-TEST(ImportCli, usageErrorsAndUnopenableDatabasesGiveStatus2)
+TEST_P(ImportCli, usageErrorsAndUnopenableDatabasesGiveStatus2)
 {
-    Folder f;
+    Folder f(engine());
     const QString log = f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(1));
     const QString notADb = dvtest::writeFile(f.dir.path() + QStringLiteral("/notes.txt"), "hello");
+    QUrl noSuchDatabase(f.db);
+    noSuchDatabase.setPath(QStringLiteral("/dvt_no_such_database"));
     const QStringList cases[] = {
         {},
         {QStringLiteral("--db"), f.db},
@@ -149,6 +156,8 @@ TEST(ImportCli, usageErrorsAndUnopenableDatabasesGiveStatus2)
         {QStringLiteral("--bogus"), log},
         {QStringLiteral("--db"), f.dir.path() + QStringLiteral("/absent.db"), log},
         {QStringLiteral("--db"), notADb, log},
+        {QStringLiteral("--db"), QStringLiteral("postgresql://postgres@127.0.0.1:1/events"), log}, // no server there
+        {QStringLiteral("--db"), onServer() ? noSuchDatabase.toString() : f.db + QStringLiteral(".absent"), log},
     };
     for (const QStringList &args : cases) {
         const CliRun r = cli(args);
@@ -159,23 +168,28 @@ TEST(ImportCli, usageErrorsAndUnopenableDatabasesGiveStatus2)
     EXPECT_TRUE(downloads(f.db).isEmpty());
 }
 
-TEST(ImportCli, withoutDbTheSettingsNameTheDatabase)
+TEST_P(ImportCli, withoutDbTheSettingsNameTheDatabase)
 {
-    Folder f;
+    Folder f(engine());
     dv::FileRegistryStore store;
     dv::StreamPrompter quiet;
     tInfo info(store, quiet);
     info.RegPath = QString::fromLatin1(kSettingsKeyPath);
-    info.SetVariable(ivDATABASEPATH, f.dir.path() + u'/');
-    info.SetVariable(ivDATABASENAME, QStringLiteral("events.db"));
+    if (f.fresh.onServer()) {
+        info.setDatabaseServer(f.db);
+    } else {
+        info.SetVariable(ivDATABASEPATH, QFileInfo(f.db).absolutePath() + u'/');
+        info.SetVariable(ivDATABASENAME, QFileInfo(f.db).fileName());
+    }
     const CliRun r = cli({f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(2))});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(downloads(f.db), QStringList{"1:0457:2"});
 }
 
-TEST(ImportCli, anImportWaitsItsTurnWhileAnotherOneWrites)
+// The embedded file's writers take turns; a server's do not wait for each other.
+TEST_P(ImportCliFile, anImportWaitsItsTurnWhileAnotherOneWrites)
 {
-    Folder f;
+    Folder f(engine());
     const QString a = f.log(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(3));
     const QString b = f.log(QStringLiteral("EXLOG0458_1.exs"), fixture::goodRecords(2, 50));
     const QString name = QUuid::createUuid().toString();
@@ -210,6 +224,9 @@ TEST(ImportCli, anImportWaitsItsTurnWhileAnotherOneWrites)
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportCli, dvtest::bothEngines(), dvtest::engineName);
+INSTANTIATE_TEST_SUITE_P(File, ImportCliFile, ::testing::Values(dvtest::Engine::SQLite), dvtest::engineName);
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "db/CreateDatabase.h"
+#include "support/Engine.h"
 #include "support/ReportFixture.h"
 
 #include <QDir>
@@ -47,34 +47,35 @@ QStringList pdfPages(const QString &pdf)
 QString squeezed(QString s) { return s.replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" ")); }
 
 struct Office {
-    QTemporaryDir dir;
-    QString db = dir.filePath(QStringLiteral("events.db"));
-    QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    Office()
+    dvtest::FreshDb fresh;
+    QString db = fresh.location();
+    QString pdf = fresh.folder() + QStringLiteral("/out.pdf");
+    explicit Office(dvtest::Engine engine) : fresh(engine)
     {
-        createDatabase(db);
         fixture::runSql(db, {fixture::unitSql(QStringLiteral("1234"), QStringLiteral("North pit digger")),
                              fixture::unitSql(QStringLiteral("5678"), QStringLiteral("Quarry loader")),
                              fixture::downloadSql(QStringLiteral("1234"), QStringLiteral("2026-03-04T10:15:00.000")),
                              fixture::downloadSql(QStringLiteral("9999"), QStringLiteral("2026-03-05T10:00:00.000")),
                              fixture::downloadSql(QStringLiteral("1234"), QStringLiteral("2026-03-06T10:00:00.000")),
                              fixture::downloadSql(QStringLiteral("5678"), QStringLiteral("2026-03-07T10:00:00.000")),
-                             fixture::eventsSql(1, 2000, QStringLiteral("2026-03-02 06:00:00")),
-                             fixture::eventsSql(2, 5, QStringLiteral("2026-03-05 06:00:00")),
-                             fixture::eventsSql(3, 4, QStringLiteral("2026-03-06 06:00:00")),
-                             fixture::eventsSql(4, 3, QStringLiteral("2026-03-07 06:00:00"))});
+                             fixture::eventsSql(1, 2000, QStringLiteral("2026-03-02 06:00:00"), db),
+                             fixture::eventsSql(2, 5, QStringLiteral("2026-03-05 06:00:00"), db),
+                             fixture::eventsSql(3, 4, QStringLiteral("2026-03-06 06:00:00"), db),
+                             fixture::eventsSql(4, 3, QStringLiteral("2026-03-07 06:00:00"), db)});
     }
 };
 
 bool havePdfToText() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
 
+class ReportCli : public dvtest::EngineTest {};
+
 } // namespace
 
-TEST(ReportCli, ByDownloadPdfCarriesHeaderRowsAndPageCountOnEveryPage)
+TEST_P(ReportCli, ByDownloadPdfCarriesHeaderRowsAndPageCountOnEveryPage)
 {
     if (!havePdfToText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    Office o;
+    Office o(engine());
     const CliRun r = report({QStringLiteral("--db"), o.db, QStringLiteral("--download"), QStringLiteral("1"),
                              QStringLiteral("--pdf"), o.pdf});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -97,11 +98,11 @@ TEST(ReportCli, ByDownloadPdfCarriesHeaderRowsAndPageCountOnEveryPage)
     EXPECT_TRUE(r.out.contains(QStringLiteral("%1 page(s)").arg(n)));
 }
 
-TEST(ReportCli, AllDataPdfTotalsRegisteredUnitsAndLeavesOutTheOthers)
+TEST_P(ReportCli, AllDataPdfTotalsRegisteredUnitsAndLeavesOutTheOthers)
 {
     if (!havePdfToText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    Office o;
+    Office o(engine());
     const CliRun r = report({QStringLiteral("--db"), o.db, QStringLiteral("--all"), QStringLiteral("--from"),
                              QStringLiteral("2026/03/06"), QStringLiteral("--to"), QStringLiteral("2026/03/07"),
                              QStringLiteral("--pdf"), o.pdf});
@@ -119,9 +120,9 @@ TEST(ReportCli, AllDataPdfTotalsRegisteredUnitsAndLeavesOutTheOthers)
     EXPECT_TRUE(text.contains(QStringLiteral("Grand total: loads")));
 }
 
-TEST(ReportCli, NothingToPrintMissingOrBrokenTemplateExitOneAndKeepTheOldPdf)
+TEST_P(ReportCli, NothingToPrintMissingOrBrokenTemplateExitOneAndKeepTheOldPdf)
 {
-    Office o;
+    Office o(engine());
     QFile old(o.pdf);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old report");
@@ -155,12 +156,14 @@ TEST(ReportCli, NothingToPrintMissingOrBrokenTemplateExitOneAndKeepTheOldPdf)
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old report"));
-    EXPECT_EQ(QDir(o.dir.path()).entryList(QDir::Files).size(), 2); // events.db and out.pdf, no leftovers
+    // out.pdf (and the database file), no leftovers
+    EXPECT_EQ(QDir(o.fresh.folder()).entryList(QDir::Files),
+              o.fresh.onServer() ? QStringList{"out.pdf"} : (QStringList{"events.db", "out.pdf"}));
 }
 
-TEST(ReportCli, UsageErrorsExitTwo)
+TEST_P(ReportCli, UsageErrorsExitTwo)
 {
-    Office o;
+    Office o(engine());
     for (const QStringList &args :
          {QStringList{QStringLiteral("--db"), o.db, QStringLiteral("--pdf"), o.pdf},
           QStringList{QStringLiteral("--all"), QStringLiteral("--download"), QStringLiteral("1"), QStringLiteral("--pdf"), o.pdf},
@@ -173,5 +176,7 @@ TEST(ReportCli, UsageErrorsExitTwo)
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage: dorvanel-cli report")));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReportCli, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace dv

@@ -1,4 +1,4 @@
-#include "db/CreateDatabase.h"
+#include "support/Engine.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -37,14 +37,14 @@ CliResult cli(const QStringList &args)
 // L1 (registered, with a comma in its description) works a night shift over
 // the spring change of 29 March 2026; 0042 is not in the register.
 struct World {
+    dvtest::FreshDb fresh;
     QTemporaryDir dir;
-    QString db = dir.path() + QStringLiteral("/events.db");
+    QString db = fresh.location();
     QString csv = dir.path() + QStringLiteral("/out.csv");
-    World()
+    explicit World(dvtest::Engine engine) : fresh(engine)
     {
-        dv::createDatabase(db);
         dvtest::sqlRows(db, {
-            QStringLiteral("INSERT INTO EquipmentTable VALUES ('L1', 'Loader, \"big\"')"),
+            QStringLiteral("INSERT INTO EquipmentTable (SerialNumber, Description) VALUES ('L1', 'Loader, \"big\"')"),
             QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('L1'), ('0042')"),
             QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, PeakSpeed) VALUES "
                            "(1, '2026-03-28T18:00:00.000', 10.25), (1, '2026-03-29T02:30:00.000', 5.5), "
@@ -59,9 +59,11 @@ struct World {
     }
 };
 
-TEST(SummaryCli, CsvByShiftWithTotalsInRfc4180)
+class SummaryCli : public dvtest::EngineTest {};
+
+TEST_P(SummaryCli, CsvByShiftWithTotalsInRfc4180)
 {
-    World w;
+    World w(engine());
     const CliResult r = cli(w.args({"--by", "shift", "--shifts", "06:00,18:00", "--csv", w.csv}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QFile f(w.csv);
@@ -81,9 +83,9 @@ TEST(SummaryCli, CsvByShiftWithTotalsInRfc4180)
                          "Total,,,,4,18.88,4.72,10.25,2026-03-28T07:15:00,2026-03-29T06:00:00\r\n"));
 }
 
-TEST(SummaryCli, TextByDayForOneUnit)
+TEST_P(SummaryCli, TextByDayForOneUnit)
 {
-    World w;
+    World w(engine());
     const CliResult r = cli(w.args({"--unit", "0042"}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
@@ -93,9 +95,9 @@ TEST(SummaryCli, TextByDayForOneUnit)
     EXPECT_EQ(lines[3].simplified(), QStringLiteral("Total 1 2.13 2.13 2.13 2026-03-28T07:15:00 2026-03-28T07:15:00"));
 }
 
-TEST(SummaryCli, FailuresWriteNoFile)
+TEST_P(SummaryCli, FailuresWriteNoFile)
 {
-    World w;
+    World w(engine());
     const QString unwritable = w.dir.path() + QStringLiteral("/missing/out.csv");
     const struct {
         const char *name;
@@ -119,6 +121,8 @@ TEST(SummaryCli, FailuresWriteNoFile)
         EXPECT_FALSE((r.out + r.err).trimmed().isEmpty()) << c.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SummaryCli, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 } // namespace dv

@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "db/DatabaseLocation.h"
 #include "db/L3Data.h"
 #include "support/DbFixture.h"
 #include "support/TestEnv.h"
@@ -70,15 +71,25 @@ TEST(Connection, ForeignAndBrokenFilesAreNamedForWhatTheyAre)
     EXPECT_EQ(f.readAll(), jet);
 }
 
-TEST(Connection, AnEngineFileWithoutTheEventTablesIsRefusedAndKeepsEveryByte)
+class ConnectionOn : public dvtest::EngineTest {};
+
+TEST_P(ConnectionOn, ADatabaseWithoutTheEventTablesIsRefusedAndKeepsEveryRow)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/foreign.db");
+    const dvtest::FreshDb foreign(engine(), false, QStringLiteral("foreign.db"));
+    const QString path = foreign.location();
     dvtest::sqlRows(path, {QStringLiteral("CREATE TABLE Notes (Text TEXT)"),
                            QStringLiteral("INSERT INTO Notes VALUES ('kept')")});
     const QByteArray before = dvtest::readFile(path);
-    EXPECT_EQ(openError(path), u'\'' + path + QStringLiteral("' is not an event database: it has no DownloadReqTable, "
-                                                              "EventTable, EquipmentTable. The file was left unchanged."));
+    const QString error = openError(path);
+    EXPECT_TRUE(error.startsWith(u'\'' + displayLocation(path) + QStringLiteral(
+                                     "' is not an event database: it has no DownloadReqTable, EventTable, EquipmentTable.")))
+        << qPrintable(error);
+    EXPECT_EQ(dvtest::tableNames(path), QStringList{"notes"});
+    EXPECT_EQ(dvtest::sqlRows(path, {QStringLiteral("SELECT Text FROM Notes")}), (QList<QVariantList>{{"kept"}}));
+    if (foreign.onServer())
+        return;
+    EXPECT_EQ(error, u'\'' + path + QStringLiteral("' is not an event database: it has no DownloadReqTable, "
+                                                   "EventTable, EquipmentTable. The file was left unchanged."));
     EXPECT_EQ(dvtest::readFile(path), before);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
 }
@@ -105,16 +116,18 @@ TEST(Connection, AVersionOneFileGetsTheLedgerOfImportedFilesWhenItOpens)
               QStringLiteral("0"));
 }
 
-TEST(Connection, ManyConnectionsLiveSideBySideAndReopenElsewhere)
+TEST_P(ConnectionOn, ManyConnectionsLiveSideBySideAndReopenElsewhere)
 {
-    dbtest::TempDb a(QStringLiteral("a.db"));
-    dbtest::TempDb b(QStringLiteral("b.db"));
-    dbtest::sql(b.path, QStringLiteral("INSERT INTO EquipmentTable VALUES ('1', 'one')"));
+    dbtest::TempDb a(engine(), QStringLiteral("a.db"));
+    dbtest::TempDb b(engine(), QStringLiteral("b.db"));
+    dbtest::sql(b.path, QStringLiteral("INSERT INTO EquipmentTable (SerialNumber, Description) VALUES ('1', 'one')"));
     Connection c1(QStringLiteral("same")), c2(QStringLiteral("same"));
     c1.open(a.path);
     c2.open(a.path);
     EXPECT_TRUE(c1.connected() && c2.connected());
-    EXPECT_EQ(dbtest::sql(a.path, QStringLiteral("PRAGMA journal_mode")).value(0).value(0), QStringLiteral("delete"));
+    if (!a.onServer()) {
+        EXPECT_EQ(dbtest::sql(a.path, QStringLiteral("PRAGMA journal_mode")).value(0).value(0), QStringLiteral("delete"));
+    }
     c1.open(b.path);
     EXPECT_EQ(c1.path(), b.path);
     QSqlQuery q(c1.db());
@@ -125,6 +138,8 @@ TEST(Connection, ManyConnectionsLiveSideBySideAndReopenElsewhere)
     EXPECT_FALSE(c1.connected());
     EXPECT_TRUE(c2.connected());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectionOn, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 

@@ -13,12 +13,17 @@ namespace {
 
 using dv::Dataset;
 
-class DatasetTest : public ::testing::Test {
+class DatasetTest : public dvtest::EngineTest {
 protected:
-    dbtest::TempDb db;
+    dbtest::TempDb db{engine()};
     Connection conn{QStringLiteral("dataset")};
 
-    void SetUp() override { conn.open(db.path); }
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (!stopped())
+            conn.open(db.path);
+    }
 
     std::unique_ptr<Dataset> table(const QString &name)
     {
@@ -40,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(DatasetTest, PostOnTheDownloadTableStaysOnTheNewRowWithItsNumber)
+TEST_P(DatasetTest, PostOnTheDownloadTableStaysOnTheNewRowWithItsNumber)
 {
     dbtest::sql(db.path, QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('a'), ('b')"));
     auto dl = table(QStringLiteral("DownloadReqTable"));
@@ -68,7 +73,7 @@ TEST_F(DatasetTest, PostOnTheDownloadTableStaysOnTheNewRowWithItsNumber)
     EXPECT_EQ(dl->recNo(), 1); // b, aa, a, 1234
 }
 
-TEST_F(DatasetTest, TooLongTextIsRefusedNotCut)
+TEST_P(DatasetTest, TooLongTextIsRefusedNotCut)
 {
     auto eq = table(QStringLiteral("EquipmentTable"));
     eq->open();
@@ -88,7 +93,7 @@ TEST_F(DatasetTest, TooLongTextIsRefusedNotCut)
               QStringLiteral("1"));
 }
 
-TEST_F(DatasetTest, CursorWalksBeyondOneWindowInTheDatabaseOrder)
+TEST_P(DatasetTest, CursorWalksBeyondOneWindowInTheDatabaseOrder)
 {
     events(1000);
     auto ev = table(QStringLiteral("EventTable"));
@@ -118,7 +123,7 @@ TEST_F(DatasetTest, CursorWalksBeyondOneWindowInTheDatabaseOrder)
     EXPECT_TRUE(ev->fieldNames().contains(QStringLiteral("Reeving")));
 }
 
-TEST_F(DatasetTest, UnknownFieldsAndMissingDeclaredColumnsFailByName)
+TEST_P(DatasetTest, UnknownFieldsAndMissingDeclaredColumnsFailByName)
 {
     auto ev = table(QStringLiteral("EventTable"));
     ev->setDeclaredFields({QStringLiteral("DownLoad"), QStringLiteral("Nonesuch")});
@@ -141,7 +146,7 @@ TEST_F(DatasetTest, UnknownFieldsAndMissingDeclaredColumnsFailByName)
     EXPECT_THROW(none->open(), dv::EDatabaseError);
 }
 
-TEST_F(DatasetTest, EditAndRemoveChangeOnlyTheCurrentRow)
+TEST_P(DatasetTest, EditAndRemoveChangeOnlyTheCurrentRow)
 {
     dbtest::sql(db.path, QStringLiteral("INSERT INTO EquipmentTable VALUES ('1', 'one'), ('2', 'two'), ('3', 'three')"));
     auto eq = table(QStringLiteral("EquipmentTable"));
@@ -154,11 +159,11 @@ TEST_F(DatasetTest, EditAndRemoveChangeOnlyTheCurrentRow)
     eq->remove();
     EXPECT_EQ(eq->recordCount(), 2);
     EXPECT_EQ(eq->field(QStringLiteral("SerialNumber")).toString(), QStringLiteral("3"));
-    EXPECT_EQ(dbtest::sql(db.path, QStringLiteral("SELECT group_concat(Description) FROM EquipmentTable")).value(0).value(0),
-              QStringLiteral("one,three"));
+    EXPECT_EQ(dbtest::sql(db.path, QStringLiteral("SELECT Description FROM EquipmentTable ORDER BY SerialNumber")),
+              (QList<QStringList>{{"one"}, {"three"}}));
 }
 
-TEST_F(DatasetTest, AWalkWithNextReadsEveryRowOnceInOrderAcrossWindows)
+TEST_P(DatasetTest, AWalkWithNextReadsEveryRowOnceInOrderAcrossWindows)
 {
     events(700);
     dbtest::sql(db.path, QStringLiteral("DELETE FROM EventTable WHERE DownLoad % 97 = 5")); // gaps in the keys
@@ -188,7 +193,7 @@ TEST_F(DatasetTest, AWalkWithNextReadsEveryRowOnceInOrderAcrossWindows)
     EXPECT_EQ(walked, expected);
 }
 
-TEST_F(DatasetTest, QueryBindsItsParametersAndCountsItsRows)
+TEST_P(DatasetTest, QueryBindsItsParametersAndCountsItsRows)
 {
     events(300);
     Dataset q(Dataset::Kind::Query, QStringLiteral("L3EventQuery"));
@@ -210,6 +215,8 @@ TEST_F(DatasetTest, QueryBindsItsParametersAndCountsItsRows)
     q.open();
     EXPECT_TRUE(q.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DatasetTest, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 

@@ -24,12 +24,15 @@ QStringList edgeTimes()
     return out;
 }
 
-class DayRangeOnRows : public ::testing::Test {
+class DayRangeOnRows : public dvtest::EngineTest {
 protected:
-    dbtest::TempDb db;
+    dbtest::TempDb db{engine()};
 
     void SetUp() override
     {
+        EngineTest::SetUp();
+        if (stopped())
+            return;
         QStringList statements;
         for (const QString &t : edgeTimes())
             statements << QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime) VALUES (1, '%1')").arg(t);
@@ -46,7 +49,10 @@ protected:
     }
 };
 
-TEST_F(DayRangeOnRows, RangeTestSelectsTheRowsOfTheTextComparison)
+// The plan is the embedded engine's own.
+class DayRangeOnFile : public DayRangeOnRows {};
+
+TEST_P(DayRangeOnRows, RangeTestSelectsTheRowsOfTheTextComparison)
 {
     const struct {
         const char *from, *to;
@@ -66,7 +72,9 @@ TEST_F(DayRangeOnRows, RangeTestSelectsTheRowsOfTheTextComparison)
     };
     for (const auto &c : cases) {
         const QString from = QString::fromLatin1(c.from), to = QString::fromLatin1(c.to);
-        const QString text = QStringLiteral("strftime('%Y/%m/%d', DateTime) BETWEEN '%1' AND '%2'").arg(from, to);
+        const QString text = (onServer() ? QStringLiteral("to_char(DateTime, 'YYYY/MM/DD') BETWEEN '%1' AND '%2'")
+                                         : QStringLiteral("strftime('%Y/%m/%d', DateTime) BETWEEN '%1' AND '%2'"))
+                                 .arg(from, to);
         const auto range = dv::dayRange(from, to);
         ASSERT_TRUE(range) << c.from;
         const QString ranged = dv::dayRangeSql(QStringLiteral("DateTime"), *range);
@@ -76,7 +84,7 @@ TEST_F(DayRangeOnRows, RangeTestSelectsTheRowsOfTheTextComparison)
     }
 }
 
-TEST_F(DayRangeOnRows, TheDesignTextRunsOnTheDateTimeIndex)
+TEST_P(DayRangeOnFile, TheDesignTextRunsOnTheDateTimeIndex)
 {
     const QString engine = dv::JetSql::toSqlite(
         QStringLiteral("select DownLoad from EventTable where  ")
@@ -87,6 +95,9 @@ TEST_F(DayRangeOnRows, TheDesignTextRunsOnTheDateTimeIndex)
         << qPrintable(plan.last().last().toString());
     EXPECT_EQ(rows(engine.section(QStringLiteral("where  "), 1)).size(), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DayRangeOnRows, dvtest::bothEngines(), dvtest::engineName);
+INSTANTIATE_TEST_SUITE_P(File, DayRangeOnFile, ::testing::Values(dvtest::Engine::SQLite), dvtest::engineName);
 
 TEST(DayRange, TextsThatAreNoRealDateKeepTheTextComparison)
 {

@@ -10,12 +10,17 @@
 namespace dv {
 namespace {
 
-class ForwardCursorTest : public ::testing::Test {
+class ForwardCursorTest : public dvtest::EngineTest {
 protected:
-    dbtest::TempDb db;
+    dbtest::TempDb db{engine()};
     Connection conn{QStringLiteral("walk")};
 
-    void SetUp() override { conn.open(db.path); }
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (!stopped())
+            conn.open(db.path);
+    }
 
     // Events with the given download numbers, inserted in that order; ErrorStr
     // tells each row's place in the insert.
@@ -52,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(ForwardCursorTest, WalksEveryRowInKeyOrderWhateverTheBatchSize)
+TEST_P(ForwardCursorTest, WalksEveryRowInKeyOrderWhateverTheBatchSize)
 {
     events({5, 3, 9, 1, 7, 2, 8});
     const QStringList byDownLoad{"1/e3", "2/e5", "3/e1", "5/e0", "7/e4", "8/e6", "9/e2"};
@@ -67,7 +72,7 @@ TEST_F(ForwardCursorTest, WalksEveryRowInKeyOrderWhateverTheBatchSize)
     }
 }
 
-TEST_F(ForwardCursorTest, TiesAreKeptApartByASecondKeyAcrossBatchEdges)
+TEST_P(ForwardCursorTest, TiesAreKeptApartByASecondKeyAcrossBatchEdges)
 {
     events({2, 1, 2, 1, 2, 1, 2});
     for (const int batch : {1, 2, 3, 4, 100}) {
@@ -77,7 +82,7 @@ TEST_F(ForwardCursorTest, TiesAreKeptApartByASecondKeyAcrossBatchEdges)
     }
 }
 
-TEST_F(ForwardCursorTest, AnEmptyResultEndsAtOnce)
+TEST_P(ForwardCursorTest, AnEmptyResultEndsAtOnce)
 {
     for (const QStringList &keys : {QStringList{QStringLiteral("EventKey")}, QStringList{}}) {
         dv::ForwardCursor c(conn.db(), conn.dialect(), eventsWithKey(), keys);
@@ -87,7 +92,7 @@ TEST_F(ForwardCursorTest, AnEmptyResultEndsAtOnce)
     }
 }
 
-TEST_F(ForwardCursorTest, ParametersAreBoundBeforeTheKeys)
+TEST_P(ForwardCursorTest, ParametersAreBoundBeforeTheKeys)
 {
     events({4, 6, 4, 6, 4});
     dv::ForwardCursor c(conn.db(), conn.dialect(), eventsWithKey() + QStringLiteral(" WHERE DownLoad = ?"),
@@ -101,7 +106,7 @@ TEST_F(ForwardCursorTest, ParametersAreBoundBeforeTheKeys)
     EXPECT_TRUE(walk(quoted).isEmpty());
 }
 
-TEST_F(ForwardCursorTest, WithoutKeysTheStatementsOwnOrderIsKept)
+TEST_P(ForwardCursorTest, WithoutKeysTheStatementsOwnOrderIsKept)
 {
     events({1, 2, 3, 4, 5});
     dv::ForwardCursor c(conn.db(), conn.dialect(),
@@ -111,7 +116,7 @@ TEST_F(ForwardCursorTest, WithoutKeysTheStatementsOwnOrderIsKept)
     EXPECT_EQ(batches, 3);
 }
 
-TEST_F(ForwardCursorTest, AKeyThatIsNotInTheRowsIsAnError)
+TEST_P(ForwardCursorTest, AKeyThatIsNotInTheRowsIsAnError)
 {
     EXPECT_THROW(dv::ForwardCursor(conn.db(), conn.dialect(), QStringLiteral("SELECT DownLoad FROM EventTable"),
                                    {QStringLiteral("ErrorStr")}),
@@ -119,7 +124,7 @@ TEST_F(ForwardCursorTest, AKeyThatIsNotInTheRowsIsAnError)
 }
 
 // The dataset's search of a query walks its rows once, in the query's order.
-TEST_F(ForwardCursorTest, LocateOnAQueryFindsRowsPastTheFirstWindow)
+TEST_P(ForwardCursorTest, LocateOnAQueryFindsRowsPastTheFirstWindow)
 {
     QStringList s{QStringLiteral("BEGIN")};
     for (int i = 0; i < 1500; ++i)
@@ -142,6 +147,8 @@ TEST_F(ForwardCursorTest, LocateOnAQueryFindsRowsPastTheFirstWindow)
     EXPECT_FALSE(q.locate(QStringLiteral("ErrorStr"), QStringLiteral("e1450"))); // filtered out by the parameter
     EXPECT_EQ(q.field(QStringLiteral("DownLoad")).toInt(), 65);                 // and the cursor stays
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ForwardCursorTest, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 } // namespace dv

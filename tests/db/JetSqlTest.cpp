@@ -57,14 +57,17 @@ TEST(JetSql, ParametersAreFoundOutsideLiteralsOnly)
 }
 
 // Every statement text the program builds, run against known rows.
-class JetTexts : public ::testing::Test {
+class JetTexts : public dvtest::EngineTest {
 protected:
-    dbtest::TempDb db;
+    dbtest::TempDb db{engine()};
     Connection conn{QStringLiteral("jet-texts")};
     dv::Dataset query{dv::Dataset::Kind::Query, QStringLiteral("L3EventQuery")};
 
     void SetUp() override
     {
+        EngineTest::SetUp();
+        if (stopped())
+            return;
         // Units 1234 and 5678 registered; download 3 is of an unregistered
         // unit, download 4 has no events.
         dbtest::sql(db.path, {
@@ -133,7 +136,7 @@ const QString kAllData = QStringLiteral(
 const QString kAllDataOrder = QStringLiteral(
     " ORDER BY DownloadReqTable.CraneID, DownLoadReqTable.DownLoad, EquipmentTable.Description, EventTable.DateTime;");
 
-TEST_F(JetTexts, SelectTextsReturnTheirRows)
+TEST_P(JetTexts, SelectTextsReturnTheirRows)
 {
     const struct {
         QString jet;
@@ -174,7 +177,7 @@ TEST_F(JetTexts, SelectTextsReturnTheirRows)
         EXPECT_EQ(column(c.jet, c.field), c.rows) << qPrintable(c.jet);
 }
 
-TEST_F(JetTexts, ClearingTextsDeleteTheRangeThenTheEmptiedDownloads)
+TEST_P(JetTexts, ClearingTextsDeleteTheRangeThenTheEmptiedDownloads)
 {
     query.setSql(QStringLiteral("delete * from EventTable where  FORMAT (DateTime , 'yyyy/MM/dd') between '")
                  + QStringLiteral("2024/03/02") + "'" + " and " + "'" + QStringLiteral("2024/03/02") + "'");
@@ -193,7 +196,7 @@ TEST_F(JetTexts, ClearingTextsDeleteTheRangeThenTheEmptiedDownloads)
     EXPECT_EQ(query.execSql(), 0);
 }
 
-TEST_F(JetTexts, DateTimeReadsBackAsTheDateTimeWritten)
+TEST_P(JetTexts, DateTimeReadsBackAsTheDateTimeWritten)
 {
     column(QStringLiteral("select * from EventTable where  DownLoad =  1 ORDER BY EventTable.DateTime"),
            QStringLiteral("ErrorStr"));
@@ -201,6 +204,8 @@ TEST_F(JetTexts, DateTimeReadsBackAsTheDateTimeWritten)
     query.next();
     EXPECT_EQ(query.field(QStringLiteral("DateTime")).toDateTime(), at(2024, 3, 2, 23, 59, 59, 999));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, JetTexts, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 

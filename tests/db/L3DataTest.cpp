@@ -3,42 +3,50 @@
 #include "support/DbFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace dv {
 
 namespace {
 
-class DataModule : public ::testing::Test {
+class DataModule : public dvtest::EngineTest {
 protected:
     dbtest::Settings s;
     QTemporaryDir dir;
+    std::vector<std::unique_ptr<dvtest::FreshDb>> made;
 
+    // A new database each call, the one the settings name from then on.
     QString makeDb(const QStringList &alter = {})
     {
-        const QString path = dir.path() + QStringLiteral("/ExLoggerDB.mdb");
-        dv::createDatabase(path);
+        made.push_back(std::make_unique<dvtest::FreshDb>(engine(), true, QStringLiteral("ExLoggerDB.mdb")));
+        const QString path = made.back()->location();
         if (!alter.isEmpty())
             dbtest::sql(path, alter);
-        s.setDatabase(dir.path(), QStringLiteral("ExLoggerDB.mdb"));
+        s.useDatabase(path);
         return path;
     }
 };
+// The file named by the settings' folder and name.
+class DataModuleFile : public DataModule {};
 
-TEST_F(DataModule, CreateOpensTheThreeTables)
+TEST_P(DataModule, CreateOpensTheThreeTables)
 {
-    makeDb();
+    const QString location = makeDb();
     TdmDataBase dm(s.info, s.prompter);
     dm.DataModuleCreate();
     EXPECT_TRUE(s.prompter.shown().isEmpty());
     EXPECT_TRUE(dm.connected());
     EXPECT_TRUE(dm.L3EventTbl.active() && dm.L3EquipmentTbl.active() && dm.L3DownLoadTbl.active());
     EXPECT_TRUE(dm.EventDSEnabled && dm.DownLoadDSEnabled);
-    EXPECT_EQ(dm.L3ADOConnection.path(), dir.path() + QDir::separator() + QStringLiteral("ExLoggerDB.mdb"));
+    EXPECT_EQ(dm.L3ADOConnection.path(), location);
 }
 
-TEST_F(DataModule, MissingFileIsReportedAndLeavesEverythingClosed)
+TEST_P(DataModuleFile, MissingFileIsReportedAndLeavesEverythingClosed)
 {
     s.setDatabase(dir.path(), QStringLiteral("nothere.mdb"));
     TdmDataBase dm(s.info, s.prompter);
@@ -53,17 +61,17 @@ TEST_F(DataModule, MissingFileIsReportedAndLeavesEverythingClosed)
     EXPECT_EQ(dm.EventCount(), 0);
 }
 
-TEST_F(DataModule, TrailingSeparatorInTheFolderStillOpens)
+TEST_P(DataModuleFile, TrailingSeparatorInTheFolderStillOpens)
 {
-    makeDb();
-    s.info.SetVariable(ivDATABASEPATH, dir.path() + QDir::separator());
+    const QString location = makeDb();
+    s.info.SetVariable(ivDATABASEPATH, QFileInfo(location).absolutePath() + QDir::separator());
     TdmDataBase dm(s.info, s.prompter);
     dm.DataModuleCreate();
     EXPECT_TRUE(s.prompter.shown().isEmpty());
     EXPECT_TRUE(dm.connected() && dm.L3DownLoadTbl.active());
 }
 
-TEST_F(DataModule, MissingDeclaredColumnFailsTheEventTableButAnUndeclaredOneDoesNot)
+TEST_P(DataModule, MissingDeclaredColumnFailsTheEventTableButAnUndeclaredOneDoesNot)
 {
     // PeakSpeed is declared: opening fails and the error reaches the caller.
     makeDb({QStringLiteral("ALTER TABLE EventTable DROP COLUMN PeakSpeed")});
@@ -77,7 +85,6 @@ TEST_F(DataModule, MissingDeclaredColumnFailsTheEventTableButAnUndeclaredOneDoes
         }
         EXPECT_FALSE(dm.L3EventTbl.active());
     }
-    QFile::remove(dir.path() + QStringLiteral("/ExLoggerDB.mdb"));
 
     // ErrorState is not declared: everything opens; only writing it fails.
     makeDb({QStringLiteral("ALTER TABLE EventTable DROP COLUMN ErrorState")});
@@ -90,7 +97,7 @@ TEST_F(DataModule, MissingDeclaredColumnFailsTheEventTableButAnUndeclaredOneDoes
     dm.L3EventTbl.cancel();
 }
 
-TEST_F(DataModule, DownloadRowThenEventsUnderItsNumber)
+TEST_P(DataModule, DownloadRowThenEventsUnderItsNumber)
 {
     makeDb();
     TdmDataBase dm(s.info, s.prompter);
@@ -138,7 +145,7 @@ TEST_F(DataModule, DownloadRowThenEventsUnderItsNumber)
     EXPECT_EQ(dm.EventCount(), 11);
 }
 
-TEST_F(DataModule, AddAllFieldsKeepsEveryColumnReachableAndReopens)
+TEST_P(DataModule, AddAllFieldsKeepsEveryColumnReachableAndReopens)
 {
     const QString path = makeDb();
     TdmDataBase dm(s.info, s.prompter);
@@ -153,7 +160,7 @@ TEST_F(DataModule, AddAllFieldsKeepsEveryColumnReachableAndReopens)
     EXPECT_TRUE(dm.L3EventTbl.hasField(QStringLiteral("Reeving")));
 }
 
-TEST_F(DataModule, ShowVersionNamesTheEngine)
+TEST_P(DataModuleFile, ShowVersionNamesTheEngine)
 {
     TdmDataBase dm(s.info, s.prompter);
     dm.ShowVersion();
@@ -162,6 +169,9 @@ TEST_F(DataModule, ShowVersionNamesTheEngine)
     EXPECT_TRUE(s.prompter.shown()[0].text.startsWith(QStringLiteral("ADO Version is SQLite 3.")));
     EXPECT_TRUE(s.prompter.shown()[0].text.endsWith(QStringLiteral(" (Should be at least 2.8)")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataModule, dvtest::bothEngines(), dvtest::engineName);
+INSTANTIATE_TEST_SUITE_P(File, DataModuleFile, ::testing::Values(dvtest::Engine::SQLite), dvtest::engineName);
 
 } // namespace
 

@@ -19,7 +19,7 @@ struct World {
     dbtest::TempDb file;
     TdmDataBase dm{s.info, s.prompter};
 
-    World()
+    explicit World(dvtest::Engine engine) : file(engine)
     {
         dbtest::sql(file.path, QStringList{
             QStringLiteral("INSERT INTO EquipmentTable (SerialNumber, Description) VALUES ('EX1', 'Loader one')"),
@@ -64,9 +64,13 @@ struct World {
     }
 };
 
-TEST(ProductionSummary, GroupsLoadsByProductionDayAndShift)
+class ProductionSummary : public dvtest::EngineTest {};
+// The plan is the embedded engine's own.
+class ProductionSummaryOnFile : public ProductionSummary {};
+
+TEST_P(ProductionSummary, GroupsLoadsByProductionDayAndShift)
 {
-    World w;
+    World w(engine());
     const struct {
         const char *name, *from, *to, *shifts;
         bool byShift;
@@ -115,9 +119,9 @@ TEST(ProductionSummary, GroupsLoadsByProductionDayAndShift)
         EXPECT_EQ(w.summary(c.from, c.to, c.shifts, c.byShift, c.unit), c.expected) << c.name;
 }
 
-TEST(ProductionSummary, RangeIsServedByTheDateTimeIndex)
+TEST_P(ProductionSummaryOnFile, RangeIsServedByTheDateTimeIndex)
 {
-    World w;
+    World w(engine());
     ProductionQuery q;
     q.from = QDate(2026, 3, 31);
     q.to = QDate(2026, 4, 3);
@@ -139,13 +143,13 @@ TEST(ProductionSummary, RangeIsServedByTheDateTimeIndex)
 // Local times are taken as stored: a time that does not exist in Berlin on
 // the spring change (02:30 on 29 March 2026) and one that exists twice in
 // autumn (02:30 on 25 October 2026) count as written.
-TEST(ProductionSummary, DaylightSavingChangesDoNotShiftLoads)
+TEST_P(ProductionSummary, DaylightSavingChangesDoNotShiftLoads)
 {
     const QByteArray oldTz = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");
     tzset();
     {
-        World w;
+        World w(engine());
         dbtest::sql(w.file.path, QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, PeakSpeed) VALUES "
                                                 "(2, '2026-03-29T01:30:00.000', 1.0), "
                                                 "(2, '2026-03-29T02:30:00.000', 2.0), "
@@ -168,6 +172,9 @@ TEST(ProductionSummary, DaylightSavingChangesDoNotShiftLoads)
         qputenv("TZ", oldTz);
     tzset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProductionSummary, dvtest::bothEngines(), dvtest::engineName);
+INSTANTIATE_TEST_SUITE_P(File, ProductionSummaryOnFile, ::testing::Values(dvtest::Engine::SQLite), dvtest::engineName);
 
 TEST(ShiftRule, ParsesStartsInDayOrderAndRefusesTheRest)
 {

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace dv {
 namespace {
 
@@ -26,19 +28,20 @@ struct World {
     TdmDataBase dm{s.info, s.prompter};
     dv::RecordClearing clearing{dm, s.prompter};
 
-    explicit World(const QStringList &extra = {})
+    // `extra`: more statements for the database at the location.
+    explicit World(dvtest::Engine engine, const std::function<QStringList(const QString &)> &extra = {})
+        : file(engine)
     {
+        if (!file.onServer()) // room for the large fixtures in memory, so filling them does not spill to disk
+            dbtest::sql(file.path, QStringLiteral("PRAGMA cache_size = -65536"));
         dbtest::sql(file.path, QStringList{
-            // room for the large fixtures in memory, so filling them does not spill to disk
-            QStringLiteral("PRAGMA cache_size = -65536"),
             QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('A1'), ('A2'), ('A3'), ('A4')"),
             QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, ErrorStr) VALUES "
                            "(1, '2026-03-01T08:00:00.000', 'a'), (1, '2026-03-02T23:59:59.999', 'b'), "
                            "(2, '2026-03-02T00:00:00.000', 'c'), (2, '2026-03-05T10:00:00.000', 'd'), "
                            "(4, '2026-02-10T12:00:00.000', 'e')"),
-        } + extra);
-        const QFileInfo fi(file.path);
-        s.setDatabase(fi.absolutePath(), fi.fileName());
+        } + (extra ? extra(file.path) : QStringList()));
+        s.useDatabase(file.path);
         dm.DataModuleCreate();
     }
     QStringList events() const { return rows(file.path, QStringLiteral("SELECT ErrorStr FROM EventTable ORDER BY 1")); }
@@ -51,7 +54,11 @@ struct World {
 const QStringList kAllEvents{"a", "b", "c", "d", "e"};
 const QStringList kAllDownloads{"1", "2", "3", "4"};
 
-TEST(RecordClearing, RangesDeleteTheirDaysThenTheDownloadsLeftWithoutEvents)
+class RecordClearing : public dvtest::EngineTest {};
+// Space given back to the file system: the embedded file's own.
+class RecordClearingOnFile : public RecordClearing {};
+
+TEST_P(RecordClearing, RangesDeleteTheirDaysThenTheDownloadsLeftWithoutEvents)
 {
     const struct {
         QDate from, to;
@@ -69,7 +76,7 @@ TEST(RecordClearing, RangesDeleteTheirDaysThenTheDownloadsLeftWithoutEvents)
          {"d", "e"}, {"2", "4"}},
     };
     for (const auto &c : cases) {
-        World w;
+        World w(engine());
         ASSERT_TRUE(w.dm.connected());
         const dv::RecordClearing::Result r = w.clearing.run(c.from, c.to);
         const QString label = c.from.toString(Qt::ISODate) + u' ' + c.to.toString(Qt::ISODate);
@@ -89,20 +96,23 @@ TEST(RecordClearing, RangesDeleteTheirDaysThenTheDownloadsLeftWithoutEvents)
     }
 }
 
-TEST(RecordClearing, DeletePressedTwiceFindsNothingTheSecondTime)
+TEST_P(RecordClearing, DeletePressedTwiceFindsNothingTheSecondTime)
 {
-    World w;
+    World w(engine());
     w.clearing.run(QDate(2026, 3, 2), QDate(2026, 3, 2));
     w.s.prompter.clear();
     w.clearing.run(QDate(2026, 3, 2), QDate(2026, 3, 2));
     EXPECT_EQ(w.s.prompter.texts(), QStringList{"0 Event Records Deleted!"});
 }
 
-TEST(RecordClearing, AFailedEventDeleteDeletesNothingAndSaysSo)
+TEST_P(RecordClearing, AFailedEventDeleteDeletesNothingAndSaysSo)
 {
     // The engine refuses the last row of the range, after the others were deleted.
-    World w({QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON EventTable WHEN old.ErrorStr = 'd' "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+    World w(engine(), [](const QString &at) {
+        return dvtest::refusingTrigger(at, QStringLiteral("refuse"), QStringLiteral("DELETE"),
+                                       QStringLiteral("EventTable"), QStringLiteral("old.ErrorStr = 'd'"),
+                                       QStringLiteral("refused"));
+    });
     QString reason;
     w.clearing.setErrorSink([&](const QString &why) { reason = why; });
     const dv::RecordClearing::Result r = w.clearing.run(QDate(2026, 3, 1), QDate(2026, 3, 5));
@@ -118,10 +128,13 @@ TEST(RecordClearing, AFailedEventDeleteDeletesNothingAndSaysSo)
     EXPECT_EQ(w.events(), (QStringList{"a", "b", "c", "d"}));
 }
 
-TEST(RecordClearing, AFailedCleanupKeepsEveryDownloadAndStillRefreshesTheTables)
+TEST_P(RecordClearing, AFailedCleanupKeepsEveryDownloadAndStillRefreshesTheTables)
 {
-    World w({QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON DownloadReqTable WHEN old.DownLoad = 3 "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+    World w(engine(), [](const QString &at) {
+        return dvtest::refusingTrigger(at, QStringLiteral("refuse"), QStringLiteral("DELETE"),
+                                       QStringLiteral("DownloadReqTable"), QStringLiteral("old.DownLoad = 3"),
+                                       QStringLiteral("refused"));
+    });
     const dv::RecordClearing::Result r = w.clearing.run(QDate(2026, 3, 1), QDate(2026, 3, 2));
     EXPECT_TRUE(r.downloadsFailed);
     EXPECT_EQ(w.s.prompter.texts(), (QStringList{"3 Event Records Deleted!", "Error Deleting Download Records!"}));
@@ -130,13 +143,15 @@ TEST(RecordClearing, AFailedCleanupKeepsEveryDownloadAndStillRefreshesTheTables)
     EXPECT_EQ(w.dm.EventCount(), 2);
 }
 
-TEST(RecordClearing, ALargeClearGivesTheSpaceBackToTheFileSystem)
+TEST_P(RecordClearingOnFile, ALargeClearGivesTheSpaceBackToTheFileSystem)
 {
     // 40,000 events in January (a few megabytes) on a file made to shrink.
-    World w({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+    World w(engine(), [](const QString &) {
+        return QStringList{QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
                             "INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, ErrorCode) "
                             "SELECT 1, printf('2026-01-%02dT%02d:00:00.000', 1 + i % 28, i % 24), 'x', "
-                            "printf('%050d', i) FROM n")});
+                            "printf('%050d', i) FROM n")};
+    });
     const auto pages = [&] { return dbtest::sql(w.file.path, QStringLiteral("PRAGMA page_count")).value(0).value(0).toInt(); };
     EXPECT_EQ(dbtest::sql(w.file.path, QStringLiteral("PRAGMA auto_vacuum")).value(0).value(0), QStringLiteral("2"));
     const int before = pages();
@@ -154,17 +169,22 @@ TEST(RecordClearing, ALargeClearGivesTheSpaceBackToTheFileSystem)
     EXPECT_LT(QFileInfo(w.file.path).size(), qint64(before) * 4096 / 4);
 }
 
-TEST(RecordClearing, ReclaimingAtOnceLeavesNoFreePage)
+TEST_P(RecordClearingOnFile, ReclaimingAtOnceLeavesNoFreePage)
 {
-    World w({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+    World w(engine(), [](const QString &) {
+        return QStringList{QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                             "INSERT INTO EventTable (DownLoad, DateTime, ErrorCode) "
-                            "SELECT 1, '2026-01-15T10:00:00.000', printf('%050d', i) FROM n")});
+                            "SELECT 1, '2026-01-15T10:00:00.000', printf('%050d', i) FROM n")};
+    });
     EXPECT_EQ(w.dm.DeleteEventsBetween(QDate(2026, 1, 15), QDate(2026, 1, 15)), 20000);
     EXPECT_GT(w.dm.Reclaimer().freePages(), 0);
     w.dm.ReclaimFreeSpace(true);
     EXPECT_EQ(w.dm.Reclaimer().freePages(), 0);
     EXPECT_FALSE(w.dm.Reclaimer().running());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordClearing, dvtest::bothEngines(), dvtest::engineName);
+INSTANTIATE_TEST_SUITE_P(File, RecordClearingOnFile, ::testing::Values(dvtest::Engine::SQLite), dvtest::engineName);
 
 } // namespace
 } // namespace dv

@@ -9,11 +9,16 @@
 namespace dv {
 namespace {
 
-class DialectTest : public ::testing::Test {
+class DialectTest : public dvtest::EngineTest {
 protected:
-    dbtest::TempDb db;
+    dbtest::TempDb db{engine()};
     Connection conn{QStringLiteral("dialect")};
-    void SetUp() override { conn.open(db.path); }
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (!stopped())
+            conn.open(db.path);
+    }
 
     void exec(const QString &sql, const QVariantList &values)
     {
@@ -25,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(DialectTest, UpsertInsertsOnceThenUpdatesTheRowOfThatKey)
+TEST_P(DialectTest, UpsertInsertsOnceThenUpdatesTheRowOfThatKey)
 {
     const QString sql = conn.dialect().upsert(QStringLiteral("DownloadReqTable"),
                                               {QStringLiteral("DownLoad"), QStringLiteral("CraneID")},
@@ -37,7 +42,7 @@ TEST_F(DialectTest, UpsertInsertsOnceThenUpdatesTheRowOfThatKey)
               (QList<QStringList>{{"7", "second'; --"}, {"8", "other"}}));
 }
 
-TEST_F(DialectTest, JetDateFormattingBecomesTheEnginesOwn)
+TEST_P(DialectTest, JetDateFormattingBecomesTheEnginesOwn)
 {
     dbtest::sql(db.path, QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime) VALUES (1, '2024-03-09T07:05:00.000')"));
     QSqlQuery q(conn.db());
@@ -48,12 +53,14 @@ TEST_F(DialectTest, JetDateFormattingBecomesTheEnginesOwn)
     EXPECT_THROW(conn.dialect().formatDate(QStringLiteral("DateTime"), QStringLiteral("yyyy q")), EDatabaseError);
 }
 
-TEST_F(DialectTest, TheEngineVersionIsKnownWithAndWithoutAFile)
+TEST_P(DialectTest, TheEngineVersionIsKnownWithAndWithoutAFile)
 {
     QSqlQuery q(conn.db());
     ASSERT_TRUE(q.exec(conn.dialect().versionQuery()) && q.next());
     EXPECT_EQ(q.value(0).toString(), conn.dialect().libraryVersion());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DialectTest, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 } // namespace dv

@@ -2,24 +2,26 @@
 #include "db/UnitRegister.h"
 #include "support/DbFixture.h"
 
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace dv {
 namespace {
 
 // A register holding units "AB1" (Big digger) and "7" (Small digger).
-struct Register : ::testing::Test {
+struct Register : dvtest::EngineTest {
     dbtest::Settings s;
-    dbtest::TempDb file;
+    dbtest::TempDb file{engine()};
     TdmDataBase dm{s.info, s.prompter};
     dv::UnitRegister reg{dm, s.prompter};
 
     void SetUp() override
     {
-        dbtest::sql(file.path, QStringLiteral("INSERT INTO EquipmentTable VALUES ('AB1', 'Big digger'), ('7', 'Small digger')"));
-        const QFileInfo fi(file.path);
-        s.setDatabase(fi.absolutePath(), fi.fileName());
+        EngineTest::SetUp();
+        if (stopped())
+            return;
+        dbtest::sql(file.path, QStringLiteral("INSERT INTO EquipmentTable (SerialNumber, Description) "
+                                              "VALUES ('AB1', 'Big digger'), ('7', 'Small digger')"));
+        s.useDatabase(file.path);
         dm.DataModuleCreate();
         ASSERT_TRUE(dm.L3EquipmentTbl.active());
     }
@@ -27,7 +29,8 @@ struct Register : ::testing::Test {
     {
         QStringList out;
         for (const QStringList &r : dbtest::sql(file.path, QStringLiteral("SELECT SerialNumber, Description FROM "
-                                                                          "EquipmentTable ORDER BY rowid")))
+                                                                          "EquipmentTable ORDER BY ")
+                                                    + dvtest::insertionOrder(file.path, QStringLiteral("EquipmentTable"))))
             out << r.join(u'|');
         return out;
     }
@@ -36,7 +39,7 @@ struct Register : ::testing::Test {
 
 const QStringList kTwoUnits{"AB1|Big digger", "7|Small digger"};
 
-TEST_F(Register, ANewUnitIsCurrentAndUndescribed)
+TEST_P(Register, ANewUnitIsCurrentAndUndescribed)
 {
     EXPECT_EQ(reg.addUnit(QStringLiteral("ab1")), dv::UnitRegister::AddResult::Added); // case counts
     EXPECT_TRUE(s.prompter.shown().isEmpty());
@@ -45,7 +48,7 @@ TEST_F(Register, ANewUnitIsCurrentAndUndescribed)
     EXPECT_EQ(stored(), kTwoUnits + QStringList{"ab1|"});
 }
 
-TEST_F(Register, ADuplicateIsRefusedAndTheExistingUnitSelected)
+TEST_P(Register, ADuplicateIsRefusedAndTheExistingUnitSelected)
 {
     dm.L3EquipmentTbl.last();
     EXPECT_EQ(reg.addUnit(QStringLiteral("AB1")), dv::UnitRegister::AddResult::Duplicate);
@@ -56,7 +59,7 @@ TEST_F(Register, ADuplicateIsRefusedAndTheExistingUnitSelected)
     EXPECT_EQ(stored(), kTwoUnits);
 }
 
-TEST_F(Register, EmptyAndOverLongSerialNumbersAreRefusedWithTheirReason)
+TEST_P(Register, EmptyAndOverLongSerialNumbersAreRefusedWithTheirReason)
 {
     const struct {
         QString serial;
@@ -81,7 +84,7 @@ TEST_F(Register, EmptyAndOverLongSerialNumbersAreRefusedWithTheirReason)
     EXPECT_TRUE(s.prompter.shown().isEmpty());
 }
 
-TEST_F(Register, AnOverLongDescriptionIsRefusedNeverCut)
+TEST_P(Register, AnOverLongDescriptionIsRefusedNeverCut)
 {
     dm.L3EquipmentTbl.first();
     reg.editDescription(QString(51, u'x'));
@@ -100,7 +103,7 @@ TEST_F(Register, AnOverLongDescriptionIsRefusedNeverCut)
     EXPECT_EQ(stored(), (QStringList{"AB1|" + QString(50, u'y'), "7|Small digger"}));
 }
 
-TEST_F(Register, MovingToAnotherUnitSavesTheTypedDescription)
+TEST_P(Register, MovingToAnotherUnitSavesTheTypedDescription)
 {
     dm.L3EquipmentTbl.first();
     reg.editDescription(QStringLiteral("Big digger, yard 2"));
@@ -112,7 +115,7 @@ TEST_F(Register, MovingToAnotherUnitSavesTheTypedDescription)
     EXPECT_EQ(reg.description(), QStringLiteral("Big digger, yard 2"));
 }
 
-TEST_F(Register, QuotesSemicolonsAndSqlAreStoredAndFoundAsTyped)
+TEST_P(Register, QuotesSemicolonsAndSqlAreStoredAndFoundAsTyped)
 {
     const QString nasty[] = {
         QStringLiteral("O'Brien\"s"),
@@ -133,7 +136,7 @@ TEST_F(Register, QuotesSemicolonsAndSqlAreStoredAndFoundAsTyped)
     EXPECT_EQ(stored().size(), 6);
 }
 
-TEST_F(Register, DeleteAsksFirstAndCancelKeepsTheUnit)
+TEST_P(Register, DeleteAsksFirstAndCancelKeepsTheUnit)
 {
     dm.L3EquipmentTbl.first();
     s.prompter.answerNext(dv::mbCancel);
@@ -150,6 +153,8 @@ TEST_F(Register, DeleteAsksFirstAndCancelKeepsTheUnit)
     EXPECT_EQ(stored(), QStringList{"7|Small digger"});
     EXPECT_EQ(current(), QStringLiteral("7"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Register, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 } // namespace dv

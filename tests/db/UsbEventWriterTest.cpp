@@ -17,16 +17,19 @@ USBRecord record(std::uint16_t w0, std::int16_t value = 0, std::uint16_t time = 
     return r;
 }
 
-class UsbWriter : public ::testing::Test {
+class UsbWriter : public dv::dvtest::EngineTest {
 protected:
     dv::dbtest::Settings s;
-    dv::dbtest::TempDb db;
+    dv::dbtest::TempDb db{engine()};
     dv::TdmDataBase dm{s.info, s.prompter};
 
     void SetUp() override
     {
+        EngineTest::SetUp();
+        if (stopped())
+            return;
         QLocale::setDefault(QLocale::c());
-        s.setDatabase(db.dir.path(), QStringLiteral("ExLoggerDB.mdb"));
+        s.useDatabase(db.path);
         dm.DataModuleCreate();
         dm.AddAllFields(dm.L3EventTbl);
     }
@@ -37,15 +40,17 @@ protected:
     {
         QStringList out;
         for (const QStringList &r :
-             dv::dbtest::sql(db.path, QStringLiteral("SELECT ifnull(ErrorCode,'-'), ifnull(ErrorState,'-'), "
-                                                 "ifnull(Program,'-'), ifnull(Reeving,'-'), ifnull(FlyFitted,'-'), "
-                                                 "ifnull(Data1,'-'), DateTime, DownLoad FROM EventTable ORDER BY rowid")))
+             dv::dbtest::sql(db.path, QStringLiteral("SELECT coalesce(ErrorCode,'-'), coalesce(ErrorState,'-'), "
+                                                 "coalesce(CAST(Program AS TEXT),'-'), coalesce(CAST(Reeving AS TEXT),'-'), "
+                                                 "coalesce(FlyFitted,'-'), coalesce(Data1,'-'), DateTime, DownLoad "
+                                                 "FROM EventTable ORDER BY ")
+                                                 + dv::dvtest::insertionOrder(db.path, QStringLiteral("EventTable"))))
             out << r.join(u'|');
         return out;
     }
 };
 
-TEST_F(UsbWriter, eachClassFillsItsColumnsUnderTheCurrentDownload)
+TEST_P(UsbWriter, eachClassFillsItsColumnsUnderTheCurrentDownload)
 {
     dm.DownloadTableUpdateUSB(QStringLiteral("CRANE-7"));
     EXPECT_EQ(dv::dbtest::sql(db.path, QStringLiteral("SELECT DownLoad, CraneID, FromDate IS NULL FROM DownloadReqTable")),
@@ -74,7 +79,7 @@ TEST_F(UsbWriter, eachClassFillsItsColumnsUnderTheCurrentDownload)
     EXPECT_EQ(rows(), expected);
 }
 
-TEST_F(UsbWriter, machineTypeDecidesTheTextAndAnUndefinedControlResetsIt)
+TEST_P(UsbWriter, machineTypeDecidesTheTextAndAnUndefinedControlResetsIt)
 {
     dm.DownloadTableUpdateUSB(QString());
     dv::tCraneType crn = dv::HydLC;
@@ -90,7 +95,7 @@ TEST_F(UsbWriter, machineTypeDecidesTheTextAndAnUndefinedControlResetsIt)
                                              "Cntrl Not Defined! (9)|-|-|-|-|-|2015-02-03T10:05:00.000|1"}));
 }
 
-TEST_F(UsbWriter, aDefinedControlRecordEndsTheLogWithTheCountBeforeIt)
+TEST_P(UsbWriter, aDefinedControlRecordEndsTheLogWithTheCountBeforeIt)
 {
     dm.DownloadTableUpdateUSB(QString());
     dv::tCraneType crn = dv::HydPT;
@@ -104,7 +109,7 @@ TEST_F(UsbWriter, aDefinedControlRecordEndsTheLogWithTheCountBeforeIt)
     EXPECT_EQ(rows().last().section(u'|', 0, 0), QStringLiteral("Clear Logged Data - Lattice"));
 }
 
-TEST_F(UsbWriter, anImpossibleDateIsReportedAndLeavesNoRowBehind)
+TEST_P(UsbWriter, anImpossibleDateIsReportedAndLeavesNoRowBehind)
 {
     dm.DownloadTableUpdateUSB(QString());
     dv::tCraneType crn = dv::HydPT;
@@ -118,7 +123,7 @@ TEST_F(UsbWriter, anImpossibleDateIsReportedAndLeavesNoRowBehind)
     EXPECT_EQ(rows(), (QStringList{"Slew Error|Off|-|-|-|-|2015-02-03T10:05:00.000|1"}));
 }
 
-TEST_F(UsbWriter, aMissingColumnIsCaughtAndNothingIsPosted)
+TEST_P(UsbWriter, aMissingColumnIsCaughtAndNothingIsPosted)
 {
     dm.DownloadTableUpdateUSB(QString());
     dv::dbtest::sql(db.path, QStringLiteral("ALTER TABLE EventTable DROP COLUMN Data1"));
@@ -130,7 +135,7 @@ TEST_F(UsbWriter, aMissingColumnIsCaughtAndNothingIsPosted)
     EXPECT_EQ(dv::dbtest::sql(db.path, QStringLiteral("SELECT count(*) FROM EventTable")), (QList<QStringList>{{"0"}}));
 }
 
-TEST_F(UsbWriter, neverWritesInsideAnOpenEventInsert)
+TEST_P(UsbWriter, neverWritesInsideAnOpenEventInsert)
 {
     dm.DownloadTableUpdateUSB(QString());
     dv::tCraneType crn = dv::HydPT;
@@ -146,5 +151,7 @@ TEST_F(UsbWriter, neverWritesInsideAnOpenEventInsert)
     EXPECT_TRUE(dm.EventTableUpdateUSB(record(0x0801), crn).Posted);
     EXPECT_EQ(rows().size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, UsbWriter, dv::dvtest::bothEngines(), dv::dvtest::engineName);
 
 } // namespace

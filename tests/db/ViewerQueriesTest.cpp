@@ -1,27 +1,29 @@
 #include "db/L3Data.h"
 #include "support/DbFixture.h"
 
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace dv {
 namespace {
 
-class ViewerQueries : public ::testing::Test {
+class ViewerQueries : public dvtest::EngineTest {
 protected:
     dbtest::Settings s;
-    dbtest::TempDb db;
+    dbtest::TempDb db{engine()};
     std::unique_ptr<TdmDataBase> dm;
 
     void SetUp() override
     {
+        EngineTest::SetUp();
+        if (stopped())
+            return;
         dbtest::sql(db.path, QStringList{
-            QStringLiteral("INSERT INTO DownloadReqTable (DownLoad, CraneID) VALUES (1, 'B'), (2, 'A'), (3, 'B')"),
+            QStringLiteral("INSERT INTO DownloadReqTable (CraneID) VALUES ('B'), ('A'), ('B')"),
             QStringLiteral("INSERT INTO EquipmentTable VALUES ('A', 'first unit'), ('x\"'' OR 1=1 --', 'odd unit')"),
             QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, PeakSpeed) VALUES "
                            "(1, '2024-01-01T10:00:00.000', 'late', 1), (1, '2024-01-01T09:00:00.000', 'early', 3), "
                            "(2, '2024-01-01T08:00:00.000', 'other', 2)")});
-        s.setDatabase(QFileInfo(db.path).absolutePath(), QFileInfo(db.path).fileName());
+        s.useDatabase(db.path);
         dm = std::make_unique<TdmDataBase>(s.info, s.prompter);
         dm->DataModuleCreate();
     }
@@ -35,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(ViewerQueries, UnitDescriptionBindsTheSerialNumber)
+TEST_P(ViewerQueries, UnitDescriptionBindsTheSerialNumber)
 {
     EXPECT_EQ(dm->UnitDescription(QStringLiteral("A")), QStringLiteral("first unit"));
     EXPECT_EQ(dm->UnitDescription(QStringLiteral("x\"' OR 1=1 --")), QStringLiteral("odd unit"));
@@ -43,7 +45,7 @@ TEST_F(ViewerQueries, UnitDescriptionBindsTheSerialNumber)
     EXPECT_EQ(dm->UnitDescription(QStringLiteral("B")), QString());
 }
 
-TEST_F(ViewerQueries, TheEventListOfOneDownloadSortsByAnyColumnAndForgetsTheSortOnTheNextList)
+TEST_P(ViewerQueries, TheEventListOfOneDownloadSortsByAnyColumnAndForgetsTheSortOnTheNextList)
 {
     dv::Dataset &list = dm->L3DownLoadEventQuery;
     dm->ListDownloadEvents(1);
@@ -68,7 +70,7 @@ TEST_F(ViewerQueries, TheEventListOfOneDownloadSortsByAnyColumnAndForgetsTheSort
     EXPECT_FALSE(dm->SortGrid(list, QStringLiteral("PeakSpeed"), Qt::AscendingOrder));
 }
 
-TEST_F(ViewerQueries, DownloadsSortInTheDatabaseAndStayOnTheCurrentDownload)
+TEST_P(ViewerQueries, DownloadsSortInTheDatabaseAndStayOnTheCurrentDownload)
 {
     dv::Dataset &downloads = dm->L3DownLoadTbl;
     ASSERT_TRUE(downloads.locate(QStringLiteral("DownLoad"), 3));
@@ -82,6 +84,8 @@ TEST_F(ViewerQueries, DownloadsSortInTheDatabaseAndStayOnTheCurrentDownload)
     EXPECT_EQ(dm->CurrentSort(downloads).field, QStringLiteral("CraneID"));
     EXPECT_EQ(dm->EventCount(), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ViewerQueries, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 } // namespace dv

@@ -31,6 +31,7 @@ void resetBackupFolder()
 
 struct Command {
     fixture::Db f;
+    explicit Command(dvtest::Engine engine) : f(engine) {}
     QString folder = f.dir.path() + QStringLiteral("/EXCAVATOR");
     ReadLogFileCommand cmd{f.db, f.info, f.prompter, f.state};
 
@@ -42,10 +43,14 @@ int ledgerRows(const fixture::Db &f, const QString &where = QString())
     return f.committed(QStringLiteral("SELECT count(*) FROM ImportLedger") + where).value(0).value(0).toInt();
 }
 
-TEST(ImportLedger, aFileAlreadyReadIsOnlyReadAgainWhenTheOperatorSaysYes)
+class ImportLedger : public dvtest::EngineTest {};
+// Tables made by hand in the embedded engine's own terms, and the file itself.
+class ImportLedgerFile : public ImportLedger {};
+
+TEST_P(ImportLedger, aFileAlreadyReadIsOnlyReadAgainWhenTheOperatorSaysYes)
 {
     resetBackupFolder();
-    Command c;
+    Command c(engine());
     c.f.set(ivBACKUPONREADLOGFILE, false);
     const QString path = c.write(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(3));
     ASSERT_TRUE(c.cmd.run({path}));
@@ -87,11 +92,11 @@ public:
     void fileStored(const QString &) override { throw std::runtime_error("power cut"); }
 };
 
-TEST(ImportLedger, aCrashBetweenCommitAndMoveIsFinishedWithoutASecondDownload)
+TEST_P(ImportLedger, aCrashBetweenCommitAndMoveIsFinishedWithoutASecondDownload)
 {
     for (const bool backup : {true, false}) {
         resetBackupFolder();
-        Command c;
+        Command c(engine());
         c.f.set(ivBACKUPONREADLOGFILE, backup);
         c.f.set(ivDELETEONREADLOGFILE, !backup);
         const QByteArray bytes = fixture::goodRecords(4);
@@ -115,10 +120,10 @@ TEST(ImportLedger, aCrashBetweenCommitAndMoveIsFinishedWithoutASecondDownload)
     }
 }
 
-TEST(ImportLedger, aFileLeftAfterAProblemIsAskedAboutNotFinished)
+TEST_P(ImportLedger, aFileLeftAfterAProblemIsAskedAboutNotFinished)
 {
     resetBackupFolder();
-    Command c;
+    Command c(engine());
     c.f.set(ivBACKUPONREADLOGFILE, false);
     c.f.set(ivDELETEONREADLOGFILE, true);
     // A bad terminator: stored in part, left on the stick.
@@ -152,11 +157,11 @@ private:
     bool done_ = false;
 };
 
-TEST(ImportLedger, aFileWrittenWhileItIsReadIsLeftWhereItIs)
+TEST_P(ImportLedger, aFileWrittenWhileItIsReadIsLeftWhereItIs)
 {
     for (const bool backup : {true, false}) {
         resetBackupFolder();
-        Command c;
+        Command c(engine());
         c.f.set(ivBACKUPONREADLOGFILE, backup);
         c.f.set(ivDELETEONREADLOGFILE, !backup);
         const QString path = c.write(QStringLiteral("A.exs"), fixture::goodRecords(3));
@@ -171,10 +176,10 @@ TEST(ImportLedger, aFileWrittenWhileItIsReadIsLeftWhereItIs)
     }
 }
 
-TEST(ImportLedger, aLinkIsReadAndTheFileItNamesIsBackedUpWhole)
+TEST_P(ImportLedger, aLinkIsReadAndTheFileItNamesIsBackedUpWhole)
 {
     resetBackupFolder();
-    Command c;
+    Command c(engine());
     c.f.set(ivBACKUPONREADLOGFILE, true);
     const QByteArray bytes = fixture::goodRecords(5);
     const QString target = dvtest::writeFile(c.f.dir.path() + QStringLiteral("/elsewhere/real.exs"), bytes);
@@ -189,10 +194,10 @@ TEST(ImportLedger, aLinkIsReadAndTheFileItNamesIsBackedUpWhole)
     EXPECT_EQ(c.f.eventLoadIds(1).size(), 5);
 }
 
-TEST(ImportLedger, onlyPlainFilesOfALogFilesSizeAreRead)
+TEST_P(ImportLedger, onlyPlainFilesOfALogFilesSizeAreRead)
 {
     resetBackupFolder();
-    Command c;
+    Command c(engine());
     QDir().mkpath(c.folder);
     const QString fifo = c.folder + QStringLiteral("/FIFO0001_1.exs");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -223,7 +228,7 @@ TEST(ImportLedger, onlyPlainFilesOfALogFilesSizeAreRead)
 }
 
 // What the import writes, tried against tables made by hand.
-TEST(ImportLedger, aDownLoadColumnTheEngineDoesNotNumberIsRefusedBeforeAnyFileIsTouched)
+TEST_P(ImportLedgerFile, aDownLoadColumnTheEngineDoesNotNumberIsRefusedBeforeAnyFileIsTouched)
 {
     struct Case {
         const char *column;
@@ -235,7 +240,7 @@ TEST(ImportLedger, aDownLoadColumnTheEngineDoesNotNumberIsRefusedBeforeAnyFileIs
                           {"DownLoad INTEGER", false}};
     for (const Case &k : cases) {
         resetBackupFolder();
-        Command c;
+        Command c(engine());
         c.f.db.L3ADOConnection.close();
         dvtest::sqlRows(c.f.path, {QStringLiteral("DROP TABLE DownloadReqTable"),
                                    QStringLiteral("CREATE TABLE DownloadReqTable (%1, CraneID TEXT, DateTime DATETIME, "
@@ -262,10 +267,10 @@ TEST(ImportLedger, aDownLoadColumnTheEngineDoesNotNumberIsRefusedBeforeAnyFileIs
     }
 }
 
-TEST(ImportLedger, theDatabaseFileAloneHoldsEveryStoredRow)
+TEST_P(ImportLedgerFile, theDatabaseFileAloneHoldsEveryStoredRow)
 {
     resetBackupFolder();
-    Command c;
+    Command c(engine());
     c.f.set(ivBACKUPONREADLOGFILE, false);
     const QString path = c.write(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(50));
     ASSERT_TRUE(c.cmd.run({path}));
@@ -275,6 +280,9 @@ TEST(ImportLedger, theDatabaseFileAloneHoldsEveryStoredRow)
     EXPECT_EQ(dvtest::sqlRows(copy, {QStringLiteral("SELECT count(*) FROM EventTable")}).value(0).value(0).toInt(), 50);
     EXPECT_EQ(dvtest::sqlRows(copy, {QStringLiteral("SELECT count(*) FROM ImportLedger")}).value(0).value(0).toInt(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportLedger, dvtest::bothEngines(), dvtest::engineName);
+INSTANTIATE_TEST_SUITE_P(File, ImportLedgerFile, ::testing::Values(dvtest::Engine::SQLite), dvtest::engineName);
 
 } // namespace
 

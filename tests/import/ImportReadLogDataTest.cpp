@@ -36,7 +36,9 @@ QString outcomeOf(fixture::Db &f)
     }
 }
 
-TEST(ImportReadLogData, boxesRowsAndResultFollowTheFile)
+class ImportReadLogData : public dvtest::EngineTest {};
+
+TEST_P(ImportReadLogData, boxesRowsAndResultFollowTheFile)
 {
     const QByteArray good1 = Rec{}.load(1, 100).bytes();
     const QByteArray good2 = Rec{}.load(2, 200).bytes();
@@ -67,7 +69,7 @@ TEST(ImportReadLogData, boxesRowsAndResultFollowTheFile)
          "Invalid argument to date encode"},
     };
     for (const Case &c : cases) {
-        fixture::Db f;
+        fixture::Db f(engine());
         f.set(ivSUPPRESSWARNINGS, c.suppress);
         f.state.Ms1 = c.bytes;
         EXPECT_EQ(outcomeOf(f), QString::fromLatin1(c.outcome)) << c.name;
@@ -76,9 +78,9 @@ TEST(ImportReadLogData, boxesRowsAndResultFollowTheFile)
     }
 }
 
-TEST(ImportReadLogData, writesTheRecordFieldsUnderItsOwnDownload)
+TEST_P(ImportReadLogData, writesTheRecordFieldsUnderItsOwnDownload)
 {
-    fixture::Db f;
+    fixture::Db f(engine());
     f.db.DownloadTableUpdateFileSerialNum(QStringLiteral("0001"));
     Rec r;
     r.machine = 0x0041;
@@ -93,7 +95,8 @@ TEST(ImportReadLogData, writesTheRecordFieldsUnderItsOwnDownload)
     EXPECT_EQ(f.db.L3DownLoadTbl.field(QStringLiteral("CraneID")).toString(), QStringLiteral("0457"));
 
     const auto rows = f.committed(QStringLiteral(
-        "SELECT DownLoad, DateTime, ErrorCode, ErrorStr, PeakSpeed, EngUnits, SetLimit FROM EventTable ORDER BY rowid"));
+        "SELECT DownLoad, DateTime, ErrorCode, ErrorStr, PeakSpeed, EngUnits, SetLimit FROM EventTable ORDER BY ")
+        + dvtest::insertionOrder(f.path, QStringLiteral("EventTable")));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0][0].toInt(), downLoad);
     EXPECT_EQ(rows[1][0].toInt(), downLoad);
@@ -109,9 +112,9 @@ TEST(ImportReadLogData, writesTheRecordFieldsUnderItsOwnDownload)
     EXPECT_EQ(f.state.ExcavatorData.ExcavRecs.LoadID, 8);
 }
 
-TEST(ImportReadLogData, disconnectedDatabaseWarnsForEveryGoodRecord)
+TEST_P(ImportReadLogData, disconnectedDatabaseWarnsForEveryGoodRecord)
 {
-    fixture::Db f(/*connect=*/false);
+    fixture::Db f(engine(), /*connect=*/false);
     f.set(ivSUPPRESSWARNINGS, true); // that box does not depend on it
     f.state.Ms1 = fixture::goodRecords(2) + Rec{}.term(0).bytes();
     EXPECT_FALSE(ReadLogData(f.db, f.info, f.prompter, f.state).run(QStringLiteral("0457")));
@@ -133,9 +136,9 @@ private:
     const fixture::Db &f_;
 };
 
-TEST(ImportReadLogData, rowsOfAFileAreCommittedTogether)
+TEST_P(ImportReadLogData, rowsOfAFileAreCommittedTogether)
 {
-    fixture::Db f;
+    fixture::Db f(engine());
     f.state.Ms1 = fixture::goodRecords(3);
     PeekWhileReading peek(f);
     EXPECT_TRUE(ReadLogData(f.db, f.info, f.prompter, f.state).run(QStringLiteral("0457"), &peek));
@@ -144,7 +147,7 @@ TEST(ImportReadLogData, rowsOfAFileAreCommittedTogether)
     EXPECT_EQ(f.downloads(), QStringList{"1:0457"});
 }
 
-TEST(ImportReadLogData, theSuppressionSettingIsReadAtEachBox)
+TEST_P(ImportReadLogData, theSuppressionSettingIsReadAtEachBox)
 {
     // Ticking "Suppress Warnings" while the first warning is open silences the rest.
     class SuppressOnFirstBox : public dv::Prompter {
@@ -162,7 +165,7 @@ TEST(ImportReadLogData, theSuppressionSettingIsReadAtEachBox)
     private:
         tInfo &info_;
     };
-    fixture::Db f;
+    fixture::Db f(engine());
     SuppressOnFirstBox prompter(f.info);
     f.state.Ms1 = Rec{}.term(0).bytes() + QByteArray(12, '\0') + Rec{}.term(0).bytes();
     EXPECT_FALSE(ReadLogData(f.db, f.info, prompter, f.state).run(QStringLiteral("0457")));
@@ -171,11 +174,12 @@ TEST(ImportReadLogData, theSuppressionSettingIsReadAtEachBox)
 
 // A row the database refuses takes the whole file with it: no download row
 // is left without its events.
-TEST(ImportReadLogData, aRefusedRowStoresNothingOfTheFile)
+TEST_P(ImportReadLogData, aRefusedRowStoresNothingOfTheFile)
 {
-    fixture::Db f;
-    dvtest::sqlRows(f.path, {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON EventTable "
-                                            "WHEN NEW.ErrorStr = '3' BEGIN SELECT RAISE(ABORT, 'no load 3'); END")});
+    fixture::Db f(engine());
+    dvtest::sqlRows(f.path, dvtest::refusingTrigger(f.path, QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                                                    QStringLiteral("EventTable"), QStringLiteral("NEW.ErrorStr = '3'"),
+                                                    QStringLiteral("no load 3")));
     f.state.Ms1 = fixture::goodRecords(5);
     try {
         ReadLogData(f.db, f.info, f.prompter, f.state).run(QStringLiteral("0457"));
@@ -190,9 +194,9 @@ TEST(ImportReadLogData, aRefusedRowStoresNothingOfTheFile)
 
 // While a warning of one import waits for the operator, a second import into
 // the same database goes through: the first holds no lock while it asks.
-TEST(ImportReadLogData, anotherImportWritesWhileABoxIsOpen)
+TEST_P(ImportReadLogData, anotherImportWritesWhileABoxIsOpen)
 {
-    fixture::Db f;
+    fixture::Db f(engine());
     dv::ScriptedPrompter otherPrompter;
     TdmDataBase other(f.info, otherPrompter);
     other.OpenDBConnection(f.path);
@@ -232,6 +236,8 @@ TEST(ImportReadLogData, anotherImportWritesWhileABoxIsOpen)
     EXPECT_EQ(f.eventLoadIds(1), (QStringList{"50", "51"}));
     EXPECT_EQ(f.eventLoadIds(2), (QStringList{"1", "3"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportReadLogData, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 

@@ -29,6 +29,7 @@ void resetBackupFolder(bool present)
 
 struct Command {
     fixture::Db f;
+    explicit Command(dvtest::Engine engine) : f(engine) {}
     QString folder = f.dir.path() + QStringLiteral("/EXCAVATOR");
     ReadLogFileCommand cmd{f.db, f.info, f.prompter, f.state};
 
@@ -36,10 +37,12 @@ struct Command {
     bool run(const QStringList &paths) { return cmd.run(paths); }
 };
 
-TEST(ReadLogFileCommand, serialNumberIsCharacters6To9OfTheName)
+class ReadLogFileCommandOn : public dvtest::EngineTest {};
+
+TEST_P(ReadLogFileCommandOn, serialNumberIsCharacters6To9OfTheName)
 {
     resetBackupFolder(true);
-    Command c;
+    Command c(engine());
     c.f.set(ivBACKUPONREADLOGFILE, false);
     // A short name after a long one gets only what it has itself.
     const QStringList names{"EXLOG0457_240314.exs", "ABCDE9876", "XYZ12.exs", "EX.exs", "a", "LONGNAME1234567890.exs"};
@@ -55,10 +58,10 @@ TEST(ReadLogFileCommand, serialNumberIsCharacters6To9OfTheName)
     EXPECT_EQ(c.f.state.FileName.FileNameStr, QStringLiteral("LONGNAME1234567"));
 }
 
-TEST(ReadLogFileCommand, eachFileIsOneDownloadInTheOrderGiven)
+TEST_P(ReadLogFileCommandOn, eachFileIsOneDownloadInTheOrderGiven)
 {
     resetBackupFolder(true);
-    Command c;
+    Command c(engine());
     c.f.set(ivBACKUPONREADLOGFILE, false);
     const QString a = c.write(QStringLiteral("EXLOG0457_1.exs"), fixture::goodRecords(2, 10));
     const QString b = c.write(QStringLiteral("EXLOG0999_2.exs"), fixture::goodRecords(3, 20));
@@ -77,7 +80,7 @@ TEST(ReadLogFileCommand, eachFileIsOneDownloadInTheOrderGiven)
     EXPECT_EQ(c.f.eventLoadIds(3), (QStringList{"10", "11"}));
 }
 
-TEST(ReadLogFileCommand, cleanFileIsBackedUpOrDeletedAsTheSettingsSay)
+TEST_P(ReadLogFileCommandOn, cleanFileIsBackedUpOrDeletedAsTheSettingsSay)
 {
     struct Case {
         const char *name;
@@ -93,7 +96,7 @@ TEST(ReadLogFileCommand, cleanFileIsBackedUpOrDeletedAsTheSettingsSay)
     };
     for (const Case &k : cases) {
         resetBackupFolder(true);
-        Command c;
+        Command c(engine());
         c.f.set(ivBACKUPONREADLOGFILE, k.backup);
         c.f.set(ivDELETEONREADLOGFILE, k.del);
         c.cmd.setKeepFiles(k.keep);
@@ -113,10 +116,10 @@ TEST(ReadLogFileCommand, cleanFileIsBackedUpOrDeletedAsTheSettingsSay)
     }
 }
 
-TEST(ReadLogFileCommand, fileWithABadTerminatorStaysAsItWas)
+TEST_P(ReadLogFileCommandOn, fileWithABadTerminatorStaysAsItWas)
 {
     resetBackupFolder(true);
-    Command c;
+    Command c(engine());
     c.f.set(ivDELETEONREADLOGFILE, true);
     const QByteArray bytes = fixture::goodRecords(1, 1) + Rec{}.term(0).bytes() + QByteArray(12, '\0')
         + fixture::goodRecords(1, 3);
@@ -128,12 +131,12 @@ TEST(ReadLogFileCommand, fileWithABadTerminatorStaysAsItWas)
     EXPECT_EQ(c.f.eventLoadIds(1), (QStringList{"1", "3"}));
 }
 
-TEST(ReadLogFileCommand, failedBackupLeavesTheFileUnderItsOwnNameAndSaysWhy)
+TEST_P(ReadLogFileCommandOn, failedBackupLeavesTheFileUnderItsOwnNameAndSaysWhy)
 {
     const QByteArray bytes = fixture::goodRecords(1);
     {
         resetBackupFolder(false);
-        Command c;
+        Command c(engine());
         const QString path = c.write(QStringLiteral("A.exs"), bytes);
         EXPECT_FALSE(c.run({path}));
         EXPECT_TRUE(QFile::exists(path));
@@ -149,7 +152,7 @@ TEST(ReadLogFileCommand, failedBackupLeavesTheFileUnderItsOwnNameAndSaysWhy)
         // A backup of the same name already there: neither file changes.
         resetBackupFolder(true);
         dvtest::writeFile(backupFolder() + QStringLiteral("/A.E~S"), "older");
-        Command c;
+        Command c(engine());
         const QString path = c.write(QStringLiteral("A.exs"), bytes);
         EXPECT_FALSE(c.run({path}));
         QFile src(path), old(backupFolder() + QStringLiteral("/A.E~S"));
@@ -174,11 +177,11 @@ private:
     QString path_;
 };
 
-TEST(ReadLogFileCommand, failedDeletionOrMoveIsToldInAnErrorBox)
+TEST_P(ReadLogFileCommandOn, failedDeletionOrMoveIsToldInAnErrorBox)
 {
     for (const bool backup : {false, true}) {
         resetBackupFolder(true);
-        Command c;
+        Command c(engine());
         c.f.set(ivBACKUPONREADLOGFILE, backup);
         c.f.set(ivDELETEONREADLOGFILE, !backup);
         const QString path = c.write(QStringLiteral("A.exs"), fixture::goodRecords(1));
@@ -194,10 +197,10 @@ TEST(ReadLogFileCommand, failedDeletionOrMoveIsToldInAnErrorBox)
     }
 }
 
-TEST(ReadLogFileCommand, anErrorEndsTheCommandAtThatFile)
+TEST_P(ReadLogFileCommandOn, anErrorEndsTheCommandAtThatFile)
 {
     resetBackupFolder(true);
-    Command c;
+    Command c(engine());
     const QString a = c.write(QStringLiteral("EXLOG0001_1.exs"), fixture::goodRecords(2, 10));
     const QString b = c.write(QStringLiteral("EXLOG0002_1.exs"),
                               fixture::goodRecords(1, 20) + Rec{}.load(21, 0).at(24, 0, 0).bytes()
@@ -223,7 +226,7 @@ TEST(ReadLogFileCommand, anErrorEndsTheCommandAtThatFile)
     EXPECT_EQ(c.f.downloads().size(), 2);
 }
 
-TEST(ReadLogFileCommand, aFileEndedByAnInvalidDateOrTimeIsToldInAnErrorBox)
+TEST_P(ReadLogFileCommandOn, aFileEndedByAnInvalidDateOrTimeIsToldInAnErrorBox)
 {
     const std::uint16_t april31 = std::uint16_t(31 | 4 << 5 | 13 << 9);
     const struct {
@@ -237,7 +240,7 @@ TEST(ReadLogFileCommand, aFileEndedByAnInvalidDateOrTimeIsToldInAnErrorBox)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         resetBackupFolder(true);
-        Command cmd;
+        Command cmd(engine());
         // Numbered from 0, as the other boxes of the import number records.
         const QString file = cmd.write(QStringLiteral("EXLOG0005_1.exs"),
                                        fixture::goodRecords(3, 10) + c.bad.bytes() + fixture::goodRecords(2, 40));
@@ -253,6 +256,8 @@ TEST(ReadLogFileCommand, aFileEndedByAnInvalidDateOrTimeIsToldInAnErrorBox)
         EXPECT_TRUE(QFile::exists(file));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadLogFileCommandOn, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 

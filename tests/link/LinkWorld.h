@@ -42,7 +42,7 @@ struct World {
 
     World()
     {
-        s.setDatabase(db.dir.path(), QStringLiteral("ExLoggerDB.mdb"));
+        s.useDatabase(db.path);
         dm.DataModuleCreate();
         dm.AddAllFields(dm.L3EventTbl);
         QObject::connect(&unit, &dv::HidDevice::reportReceived, &link, &dv::DisplayUnitLink::nrHid1AfterReceive);

@@ -1,8 +1,9 @@
 #pragma once
 
-// A real event database in a temporary folder, with its own settings file and
-// a prompter that records every box.
+// A real event database (a file in a temporary folder, or a database on the
+// test server), with its own settings file and a prompter that records every box.
 #include "db/CreateDatabase.h"
+#include "support/Engine.h"
 #include "db/L3Data.h"
 #include "import/ImportState.h"
 #include "platform/FileRegistryStore.h"
@@ -29,17 +30,19 @@ struct Db {
     dv::FileRegistryStore registry{dir.path() + QStringLiteral("/config")};
     dv::ScriptedPrompter prompter;
     tInfo info{registry, prompter};
-    QString path = dir.path() + QStringLiteral("/events.db");
+    dvtest::FreshDb fresh;
+    QString path = fresh.location(); // a file path or a server URI
     TdmDataBase db{info, prompter};
     ImportState state;
 
-    explicit Db(bool connect = true)
+    explicit Db(bool connect = true) : Db(dvtest::Engine::SQLite, connect) {}
+    explicit Db(dvtest::Engine engine, bool connect = true) : fresh(engine)
     {
         info.RegPath = QString::fromLatin1(kSettingsKeyPath);
-        dv::createDatabase(path);
-        if (connect)
+        if (connect && !path.isEmpty())
             db.OpenDBConnection(path);
     }
+    bool onServer() const { return fresh.onServer(); }
 
     void set(tINFOVARIABLE iv, bool on) { info.SetVariable(iv, on); }
 
@@ -67,7 +70,7 @@ struct Db {
         QStringList ids;
         const QString where = downLoad < 0 ? QString() : QStringLiteral(" WHERE DownLoad = %1").arg(downLoad);
         for (const QVariantList &r : committed(QStringLiteral("SELECT ErrorStr FROM EventTable") + where
-                                               + QStringLiteral(" ORDER BY rowid")))
+                                               + QStringLiteral(" ORDER BY ") + dvtest::insertionOrder(path, QStringLiteral("EventTable"))))
             ids << r[0].toString();
         return ids;
     }

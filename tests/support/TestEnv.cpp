@@ -1,5 +1,8 @@
 #include "support/TestEnv.h"
 
+#include "db/DatabaseLocation.h"
+#include "support/Engine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,9 +40,14 @@ QList<QVariantList> sqlRows(const QString &path, const QStringList &statements)
     QList<QVariantList> rows;
     const QString name = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::Id128);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        EXPECT_TRUE(db.open()) << "cannot open " << path.toStdString();
+        const bool server = isServerLocation(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase(server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+        if (server)
+            configureServerConnection(db, path);
+        else
+            db.setDatabaseName(path);
+        EXPECT_TRUE(db.open()) << "cannot open " << displayLocation(path).toStdString() << ": "
+                               << db.lastError().text().toStdString();
         QSqlQuery q(db);
         for (const QString &s : statements) {
             rows.clear();

@@ -20,9 +20,10 @@ QString writeFile(const QString &path, const QByteArray &bytes);
 // The file's bytes; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 
-// Runs statements on a database file through a connection of its own (so it
-// sees only committed rows) and returns the rows of the last statement. A
-// statement that fails, or a file that does not open, fails the test.
+// Runs statements on a database (a file path or a server URI) through a
+// connection of its own (so it sees only committed rows) and returns the rows
+// of the last statement. A statement that fails, or a database that does not
+// open, fails the test.
 QList<QVariantList> sqlRows(const QString &path, const QStringList &statements);
 
 } // namespace dvtest

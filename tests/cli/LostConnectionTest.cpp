@@ -1,0 +1,92 @@
+// The server connection cut while an import writes (pg_terminate_backend from
+// another session): nothing of the file is stored, the file stays where it
+// was, and the program says what happened in plain words.
+#include "support/Engine.h"
+#include "support/FixtureLog.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace dv {
+namespace {
+
+// Large enough that the import is still writing when its connection is cut.
+constexpr int kRecords = 500'000;
+
+class LostConnection : public dvtest::EngineTest {};
+
+// Cuts every connection of the program to the database as soon as one of them
+// has begun writing; the number cut, 0 when the import ended first.
+int cutWhileWriting(const QString &location, QProcess &import)
+{
+    int cut = 0;
+    const QString name = QStringLiteral("watch");
+    {
+        QSqlDatabase watch = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        dvtest::configureServerConnection(watch, location);
+        EXPECT_TRUE(watch.open()) << watch.lastError().text().toStdString();
+        QSqlQuery q(watch);
+        while (cut == 0 && !import.waitForFinished(2)) {
+            // backend_xid is set once a transaction has written something.
+            const bool ran = q.exec(QStringLiteral(
+                "SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                "current_database() AND pid <> pg_backend_pid() AND backend_xid IS NOT NULL) AS cut"));
+            EXPECT_TRUE(ran) << q.lastError().text().toStdString();
+            if (!ran || !q.next())
+                break;
+            if (q.value(0).toInt() > 0) {
+                // The program's other connections go too: the whole link is lost.
+                cut = q.value(0).toInt();
+                q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                      "current_database() AND pid <> pg_backend_pid()"));
+            }
+        }
+        q.finish();
+        watch.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return cut;
+}
+
+TEST_P(LostConnection, anImportWhoseConnectionIsCutStoresNothingOfTheFileAndLeavesIt)
+{
+    const dvtest::FreshDb db(engine());
+    QTemporaryDir dir;
+    const QByteArray bytes = fixture::goodRecords(kRecords);
+    const QString file = dvtest::writeFile(dir.path() + QStringLiteral("/EXCAVATOR/EXLOG0457_1.exs"), bytes);
+    const QString backup = dvtest::documents() + QStringLiteral("/VidedorovIzarir/__backup");
+    QDir().mkpath(backup);
+
+    QProcess import; // Backup On Read is on: a file read whole would leave the folder
+    import.start(QStringLiteral(DORVANEL_CLI), {QStringLiteral("import"), QStringLiteral("--db"), db.location(), file});
+    ASSERT_TRUE(import.waitForStarted(10000));
+    const int cut = cutWhileWriting(db.location(), import);
+    ASSERT_TRUE(import.waitForFinished(120000));
+    ASSERT_GT(cut, 0) << "the import ended before its connection could be cut";
+
+    const QString said = QString::fromLocal8Bit(import.readAllStandardOutput() + import.readAllStandardError());
+    EXPECT_EQ(import.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(import.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("EXLOG0457_1.exs"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("connection"), Qt::CaseInsensitive)) << said.toStdString();
+
+    for (const char *table : {"DownloadReqTable", "EventTable", "ImportLedger"})
+        EXPECT_EQ(dvtest::sqlRows(db.location(), {QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)}),
+                  (QList<QVariantList>{{0}}))
+            << table;
+    EXPECT_EQ(dvtest::readFile(file), bytes);
+    EXPECT_TRUE(QDir(backup).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, LostConnection, ::testing::Values(dvtest::Engine::PostgreSQL), dvtest::engineName);
+
+} // namespace
+} // namespace dv
