@@ -3,6 +3,7 @@
 #include "db/L3Data.h"
 #include "db/SqlDialect.h"
 #include "support/DbFixture.h"
+#include "support/Engine.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -107,6 +108,65 @@ TEST_P(DatabaseCopyFiles, EveryRowArrivesAsItWasAndNewDownloadsGoPastEveryNumber
 INSTANTIATE_TEST_SUITE_P(Events, DatabaseCopyFiles,
                          ::testing::Values(Source{"Imported", kImportedEvents}, Source{"DisplayUnit", kUnitEvents}),
                          [](const auto &p) { return std::string(p.param.name); });
+
+QList<DatabaseCopy::TableCount> copyDb(const QString &from, const QString &to)
+{
+    DatabaseCopy c;
+    c.openSource(from);
+    c.openTarget(to);
+    return c.run();
+}
+
+// Rows of each table, on either engine.
+QStringList counts(const QString &location)
+{
+    QStringList out;
+    for (const QString &table : DatabaseCopy::tableNames())
+        out << table + u':' + dvtest::sqlRows(location, {QStringLiteral("SELECT count(*) FROM ") + table})
+                                  .value(0).value(0).toString();
+    return out;
+}
+
+// A file copied into a database on either engine and from there into a new file.
+class DatabaseCopyThrough : public dvtest::EngineTest {};
+
+TEST_P(DatabaseCopyThrough, AFileGoesInAndComesBackRowForRowWithItsNumbers)
+{
+    for (const Source &source : {Source{"Imported", kImportedEvents}, Source{"DisplayUnit", kUnitEvents}}) {
+        SCOPED_TRACE(source.name);
+        QTemporaryDir dir;
+        const QString from = dir.path() + QStringLiteral("/from.db");
+        const QString back = dir.path() + QStringLiteral("/back.db");
+        dv::createDatabase(from);
+        dbtest::sql(from, kSource + source.events);
+        dvtest::FreshDb middle(engine());
+        copyDb(from, middle.location());
+        copyDb(middle.location(), back);
+        EXPECT_EQ(dumpAll(back), dumpAll(from));
+
+        // Imports into the middle one go on past every number in use (11, the ledger's).
+        dbtest::Settings s;
+        TdmDataBase dm(s.info, s.prompter);
+        dm.OpenDBConnection(middle.location());
+        EXPECT_GT(dm.StoreDownload(QStringLiteral("0460"), [](qint32, EventBulkInsert &) {}), 11);
+    }
+}
+
+TEST_P(DatabaseCopyThrough, ADatabaseWithoutTablesGetsThemAndOneHoldingRowsIsRefused)
+{
+    QTemporaryDir dir;
+    const QString from = dir.path() + QStringLiteral("/from.db");
+    dv::createDatabase(from);
+    dbtest::sql(from, kSource + kUnitEvents);
+    dvtest::FreshDb bare(engine(), false);
+    copyDb(from, bare.location());
+    const QStringList copied{"DownloadReqTable:3", "EventTable:2", "EquipmentTable:2", "ImportLedger:1"};
+    EXPECT_EQ(counts(bare.location()), copied);
+    EXPECT_THROW(copyDb(from, bare.location()), ECopyTargetNotEmpty);
+    EXPECT_EQ(counts(bare.location()), copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DatabaseCopyThrough, dvtest::bothEngines(), dvtest::engineName);
 
 TEST(DatabaseCopy, RefusesATargetThatHoldsAnyRowAndLeavesItAsItWas)
 {
