@@ -1,6 +1,7 @@
 #include "support/FixtureLog.h"
 
 #include "db/CreateDatabase.h"
+#include "support/Engine.h"
 #include "support/TestEnv.h"
 
 #include <QProcess>
@@ -71,6 +72,47 @@ TEST(CopyDbCli, AnOfficesFileMovesWithItsNumbersAndImportsGoOnAfterThem)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("already holds data"))) << qPrintable(refused.err);
     EXPECT_EQ(dvtest::readFile(to), before);
 }
+
+// An office's file into a database on either engine, imports there, and back into a new file.
+class CopyDbCliThrough : public dvtest::EngineTest {};
+
+TEST_P(CopyDbCliThrough, AFileMovesInWithItsNumbersTakesNewImportsAndComesBack)
+{
+    dvtest::FreshDb middle(engine());
+    const QString dir = middle.folder();
+    const QString from = dir + QStringLiteral("/office.db");
+    dv::createDatabase(from);
+    const QString first = dvtest::writeFile(dir + QStringLiteral("/EXLOG0457_1.exs"), fixture::goodRecords(3));
+    const QString second = dvtest::writeFile(dir + QStringLiteral("/EXLOG0458_1.exs"), fixture::goodRecords(2));
+    ASSERT_EQ(cli({QStringLiteral("import"), QStringLiteral("--keep"), QStringLiteral("--db"), from, first, second}).status, 0);
+    dvtest::sqlRows(from, {QStringLiteral("DELETE FROM EventTable WHERE DownLoad = 1"),
+                           QStringLiteral("DELETE FROM DownloadReqTable WHERE DownLoad = 1")});
+
+    const CliRun in = copyDb({from, middle.location()});
+    ASSERT_EQ(in.status, 0) << qPrintable(in.err);
+    EXPECT_EQ(downloads(middle.location()), QStringList{QStringLiteral("2:0458:2")});
+
+    const QString third = dvtest::writeFile(dir + QStringLiteral("/EXLOG0459_1.exs"), fixture::goodRecords(4));
+    const CliRun imported = cli({QStringLiteral("import"), QStringLiteral("--keep"), QStringLiteral("--db"),
+                                 middle.location(), third});
+    ASSERT_EQ(imported.status, 0) << qPrintable(imported.err);
+    const QStringList there = downloads(middle.location());
+    ASSERT_EQ(there.size(), 2);
+    EXPECT_GT(there[1].section(u':', 0, 0).toInt(), 2) << qPrintable(there[1]);
+    EXPECT_TRUE(there[1].endsWith(QStringLiteral(":0459:4"))) << qPrintable(there[1]);
+
+    const CliRun refused = copyDb({from, middle.location()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("already holds data"))) << qPrintable(refused.err);
+    EXPECT_EQ(downloads(middle.location()), there);
+
+    const QString back = dir + QStringLiteral("/back.db");
+    const CliRun out = copyDb({middle.location(), back});
+    ASSERT_EQ(out.status, 0) << qPrintable(out.err);
+    EXPECT_EQ(downloads(back), there);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CopyDbCliThrough, dvtest::bothEngines(), dvtest::engineName);
 
 TEST(CopyDbCli, BigTablesSayHowFarTheyHaveGone)
 {
