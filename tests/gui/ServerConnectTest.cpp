@@ -5,6 +5,7 @@
 #include "gui/MainFormTestFixture.h"
 #include "gui/PasswordPrompter.h"
 #include "gui/SettingsPage.h"
+#include "support/Engine.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -294,6 +295,39 @@ TEST(ConnectToServer, atStartAServerThatWantsAPasswordAsksForItThroughTheSeam)
     EXPECT_EQ(server.passwords(), QStringList{QStringLiteral("s3cret-at-start")});
     EXPECT_FALSE(s.db->connected());
     EXPECT_TRUE(filesHolding(s.config.path(), "s3cret-at-start").isEmpty());
+}
+
+TEST(ConnectToServer, aServerDatabaseOpensIsRememberedAndOpensAgainAtTheNextStart)
+{
+    QString why;
+    if (dvtest::testServerUri(&why).isEmpty()) {
+        if (dvtest::serverRequired())
+            FAIL() << why.toStdString();
+        GTEST_SKIP() << why.toStdString();
+    }
+    dvtest::FreshDb server(dvtest::Engine::PostgreSQL);
+    QString uri;
+    {
+        apptest::Start s;
+        s.show();
+        withConnectDialog(s, [&](ServerConnectDialog &d) {
+            d.setUri(server.location());
+            d.SslModeCB->setCurrentText(QStringLiteral("disable"));
+            uri = d.uri();
+            d.Buttons->button(QDialogButtonBox::Ok)->click();
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_TRUE(s.prompter.shown().isEmpty()) << qPrintable(s.prompter.texts().join(u'\n'));
+        EXPECT_EQ(s.info->databaseServer(), uri);
+        EXPECT_EQ(s.db->Location(), uri);
+        EXPECT_TRUE(s.db->L3EventTbl.active() && s.db->L3DownLoadTbl.active() && s.db->L3EquipmentTbl.active());
+        EXPECT_EQ(s.window->DatabaseInUse->toolTip(), QStringLiteral("Server: ") + displayLocation(uri));
+    }
+    apptest::Start again(apptest::Start::WithDatabase, apptest::Start::WithProductFolder, {}, {},
+                         [&](apptest::Start &st) { st.info->setDatabaseServer(uri); });
+    again.show();
+    EXPECT_EQ(again.db->Location(), uri);
+    EXPECT_TRUE(again.window->DatabaseInUse->toolTip().startsWith(QStringLiteral("Server: ")));
 }
 
 TEST(ConnectToServer, loadDatabaseFileIsTheWayBackToAFile)
