@@ -26,19 +26,20 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 mkdir -p "$HOME/Documents/VidedorovIzarir/__backup"
 
 # Log files as the logger writes them: 15-byte records of load weight, machine,
-# load id and a valid date and time each.
+# load id and a valid date and time each; no two files alike (the ledger knows
+# a file by its bytes).
 logs="$work/logs"
 mkdir -p "$logs"
 for unit in 0457 0458 0459 0460; do
   perl -e '
-    my ($n) = @ARGV;
+    my ($n, $seed) = @ARGV;
     binmode STDOUT;
     my $date = 14 | (3 << 5) | (24 << 9);
     for my $i (0 .. $n - 1) {
       my $t = $i % 86400;
       print pack("CCCCCvvvvv", 1, $t % 60, int($t / 60) % 60, int($t / 3600), 0,
-                 $date, 100 + $i % 5000, 65, $i % 65536, 0x55AA);
-    }' "$records" >"$logs/EXLOG${unit}_1.exs"
+                 $date, 100 + ($i + $seed) % 5000, 65, $i % 65536, 0x55AA);
+    }' "$records" "$unit" >"$logs/EXLOG${unit}_1.exs"
 done
 files=("$logs"/EXLOG*_1.exs)
 
