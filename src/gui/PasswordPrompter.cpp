@@ -7,6 +7,8 @@ namespace dv {
 
 std::optional<QString> PasswordDialogPrompter::askPassword(const QString &location, const QString &why)
 {
+    if (beforeAsk_)
+        beforeAsk_();
     QInputDialog box(parent_);
     box.setObjectName(QStringLiteral("ServerPasswordDialog"));
     box.setWindowTitle(QStringLiteral("Server Password"));

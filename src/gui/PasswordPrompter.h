@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,9 +24,12 @@ class PasswordDialogPrompter : public PasswordPrompter {
 public:
     explicit PasswordDialogPrompter(QWidget *parent = nullptr) : parent_(parent) {}
     std::optional<QString> askPassword(const QString &location, const QString &why) override;
+    // Runs before the box shows (the start-up hides its splash screen).
+    void setBeforeAsk(std::function<void()> f) { beforeAsk_ = std::move(f); }
 
 private:
     QWidget *parent_;
+    std::function<void()> beforeAsk_;
 };
 
 } // namespace dv
