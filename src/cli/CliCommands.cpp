@@ -65,8 +65,9 @@ const std::vector<CliCommand> &cliCommands()
           {2, "usage error, or the database cannot be opened"}}},
         {"summary",
          "--from yyyy/MM/dd --to yyyy/MM/dd [--db PATH] [--unit SERIAL] [--by day|shift] [--shifts HH:mm[,HH:mm...]] "
-         "[--csv OUT | --pdf OUT]",
-         "Loads and tonnes per unit and production day or shift, as text or CSV.", &runSummary,
+         "[--csv OUT | --pdf OUT] [--template-dir DIR]",
+         "Loads and tonnes per unit and production day or shift, as text, CSV or the production report's PDF.",
+         &runSummary,
          {{"--from yyyy/MM/dd", "the first production day"},
           {"--to yyyy/MM/dd", "the last production day (both days included)"},
           {"--db PATH", "the database file to read; default: the one the settings name"},
@@ -74,9 +75,12 @@ const std::vector<CliCommand> &cliCommands()
           {"--by day|shift", "one row per unit and production day (default) or per shift"},
           {"--shifts HH:mm[,HH:mm...]", "the shift starts for this run instead of the Shift Starts setting"},
           {"--csv OUT", "write the table as CSV; written beside it first, so a failure never leaves half a file"},
-          {"--pdf OUT", "not available in this build"}},
+          {"--pdf OUT", "write the production report as PDF; written beside it first, so a failure never leaves "
+                        "half a file"},
+          {"--template-dir DIR", "with --pdf: where the report templates are; default: beside the program, then its "
+                                 "share folder"}},
          {{0, "the table was printed or written"},
-          {1, "the range holds no loads, or the file cannot be written"},
+          {1, "the range holds no loads, the report's template is missing or broken, or the file cannot be written"},
           {2, "usage error, or the database cannot be opened"}}},
         {"copy-db", "FROM TO",
          "Copy every table of one database into a new or empty one, download numbers kept; each of FROM and TO is "

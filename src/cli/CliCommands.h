@@ -43,6 +43,7 @@ int runClear(const QStringList &args);
 // Needs a QGuiApplication (fonts); main makes one for this verb.
 int runReport(const QStringList &args);
 int runExport(const QStringList &args);
+// With --pdf it needs a QGuiApplication too.
 int runSummary(const QStringList &args);
 int runCopyDb(const QStringList &args);
 

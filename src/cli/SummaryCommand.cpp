@@ -1,5 +1,6 @@
 // dorvanel-cli summary: loads and tonnes per unit and production day or
-// shift, as aligned text on stdout or as a CSV file.
+// shift, as aligned text on stdout, as a CSV file or as the production
+// report's PDF.
 #include "cli/CliCommands.h"
 #include "cli/CliDatabasePath.h"
 
@@ -9,8 +10,11 @@
 #include "export/ProductionTable.h"
 #include "platform/FileRegistryStore.h"
 #include "platform/StreamPrompter.h"
+#include "report/ReportPdf.h"
+#include "report/ReportRunner.h"
 #include "settings/L3Registry.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QRegularExpression>
@@ -23,7 +27,7 @@ namespace dv {
 namespace {
 
 const char *kSynopsis = "--from yyyy/MM/dd --to yyyy/MM/dd [--db PATH] [--unit SERIAL] [--by day|shift] "
-                        "[--shifts HH:mm[,HH:mm...]] [--csv OUT | --pdf OUT]";
+                        "[--shifts HH:mm[,HH:mm...]] [--csv OUT | --pdf OUT] [--template-dir DIR]";
 
 int usage(const QString &why)
 {
@@ -47,7 +51,7 @@ std::optional<QDate> parseDay(const QString &text)
 }
 
 struct Options {
-    QString dbPath, unit, csv, pdf, shifts;
+    QString dbPath, unit, csv, pdf, shifts, templateDir;
     std::optional<QDate> from, to;
     bool byShift = false;
 };
@@ -57,7 +61,8 @@ QString parse(const QStringList &args, Options &o)
 {
     static const QStringList valued{QStringLiteral("--db"),  QStringLiteral("--from"),   QStringLiteral("--to"),
                                     QStringLiteral("--unit"), QStringLiteral("--by"),    QStringLiteral("--shifts"),
-                                    QStringLiteral("--csv"), QStringLiteral("--pdf")};
+                                    QStringLiteral("--csv"), QStringLiteral("--pdf"),
+                                    QStringLiteral("--template-dir")};
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString name = args[i];
         QString value;
@@ -93,8 +98,10 @@ QString parse(const QStringList &args, Options &o)
             o.shifts = value;
         } else if (name == QLatin1String("--csv")) {
             o.csv = value;
-        } else {
+        } else if (name == QLatin1String("--pdf")) {
             o.pdf = value;
+        } else {
+            o.templateDir = value;
         }
     }
     if (!o.from)
@@ -111,6 +118,28 @@ QString parse(const QStringList &args, Options &o)
     return {};
 }
 
+// The production report of the rows into the PDF, as the report verb writes
+// its reports: a missing or broken template is a line, and no file.
+int writePdf(TdmDataBase &db, Prompter &prompter, const Options &o, const ProductionQuery &query,
+             const std::vector<ProductionRow> &rows)
+{
+    const QString templateDir = o.templateDir.isEmpty() ? QCoreApplication::applicationDirPath() : o.templateDir;
+    ReportRunner runner(db, prompter, templateDir);
+    try {
+        std::unique_ptr<PreparedReport> report = runner.ProductionReport(query, rows);
+        if (!report) {
+            complain(QStringLiteral("nothing printed: ") + QString(runner.lastNotice()).replace(u'\r', u' '));
+            return 1;
+        }
+        writeReportPdf(report->report, o.pdf);
+        std::fprintf(stdout, "%s: %d page(s)\n", o.pdf.toLocal8Bit().constData(), report->report.totalPages());
+        return 0;
+    } catch (const dv::Error &e) {
+        complain(e.message());
+    }
+    return 1;
+}
+
 } // namespace
 
 int runSummary(const QStringList &args)
@@ -118,10 +147,6 @@ int runSummary(const QStringList &args)
     Options o;
     if (const QString why = parse(args, o); !why.isEmpty())
         return usage(why);
-    // Printed reports need the report engine, which this build does not hold.
-    if (!o.pdf.isEmpty())
-        return usage(QStringLiteral("--pdf is not available in this build; use --csv"));
-
     dv::FileRegistryStore registry;
     dv::StreamPrompter prompter(stdout);
     tInfo info(registry, prompter);
@@ -166,6 +191,8 @@ int runSummary(const QStringList &args)
         }
         return 0;
     }
+    if (!o.pdf.isEmpty())
+        return writePdf(db, prompter, o, query, rows);
     const QByteArray text = productionText(rows).toUtf8();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     return 0;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -29,19 +30,35 @@ int print(const std::string &text)
     return 0;
 }
 
+// The verbs that lay out a report: report, and summary writing a PDF.
+bool needsFonts(int argc, char **argv)
+{
+    if (argc < 2 || (argc == 3 && std::strcmp(argv[2], "--help") == 0))
+        return false;
+    if (std::strcmp(argv[1], "report") == 0)
+        return true;
+    if (std::strcmp(argv[1], "summary") != 0)
+        return false;
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     // Reports lay out text, which needs the fonts of a GUI application; with
     // no display the offscreen platform serves.
-    if (argc > 1 && std::strcmp(argv[1], "report") == 0 && !(argc == 3 && std::strcmp(argv[2], "--help") == 0)) {
+    if (needsFonts(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
             && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Dorvanel"));
-        return dv::runReport(QCoreApplication::arguments().mid(2));
+        const QStringList args = QCoreApplication::arguments().mid(2);
+        return std::strcmp(argv[1], "report") == 0 ? dv::runReport(args) : dv::runSummary(args);
     }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Dorvanel"));

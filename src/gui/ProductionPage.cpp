@@ -6,10 +6,13 @@
 #include "export/ProductionTable.h"
 #include "gui/GuardedConnect.h"
 #include "gui/ProductionChart.h"
+#include "gui/ReportPreview.h"
 #include "platform/Prompter.h"
+#include "report/ReportRunner.h"
 #include "settings/L3Registry.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,7 +44,7 @@ QDateEdit *dateEdit(const QString &name, const QDate &day)
 } // namespace
 
 ProductionPage::ProductionPage(tInfo &info, TdmDataBase &db, Prompter &prompter, QWidget *parent)
-    : QWidget(parent), info_(info), db_(db), prompter_(prompter)
+    : QWidget(parent), info_(info), db_(db), prompter_(prompter), templateDir_(QCoreApplication::applicationDirPath())
 {
     const QDate today = QDate::currentDate();
     FromDate = dateEdit(QStringLiteral("FromDate"), today.addDays(-6));
@@ -58,7 +61,11 @@ ProductionPage::ProductionPage(tInfo &info, TdmDataBase &db, Prompter &prompter,
     ShiftStartsED->setToolTip(QStringLiteral("Start times of the day's shifts, HH:mm separated by commas"));
     ShowBTN = new QPushButton(QStringLiteral("&Show"));
     ShowBTN->setObjectName(QStringLiteral("ShowBTN"));
+    PrintBTN = new QPushButton(QStringLiteral("&Print"));
+    PrintBTN->setObjectName(QStringLiteral("PrintBTN"));
+    PrintBTN->setToolTip(QStringLiteral("Print the production report of the table"));
 
+    // Two rows, so the pickers keep their width in the window's usual size.
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("From")));
     bar->addWidget(FromDate);
@@ -68,9 +75,13 @@ ProductionPage::ProductionPage(tInfo &info, TdmDataBase &db, Prompter &prompter,
     bar->addWidget(UnitCB);
     bar->addWidget(new QLabel(QStringLiteral("Group by")));
     bar->addWidget(GroupCB);
-    bar->addWidget(new QLabel(QStringLiteral("Shift Starts")));
-    bar->addWidget(ShiftStartsED, 1);
-    bar->addWidget(ShowBTN);
+    bar->addStretch();
+    auto *bar2 = new QHBoxLayout;
+    bar2->addWidget(new QLabel(QStringLiteral("Shift Starts")));
+    bar2->addWidget(ShiftStartsED, 1);
+    bar2->addStretch(1);
+    bar2->addWidget(ShowBTN);
+    bar2->addWidget(PrintBTN);
 
     model_ = new QStandardItemModel(this);
     model_->setHorizontalHeaderLabels(productionHeader());
@@ -91,9 +102,13 @@ ProductionPage::ProductionPage(tInfo &info, TdmDataBase &db, Prompter &prompter,
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addLayout(bar2);
     layout->addWidget(split, 1);
 
+    showReport = [this](PreparedReport &r) { showReportPreview(r.report, prompter_, this); };
+
     guardedConnect(ShowBTN, &QPushButton::clicked, this, [this] { refresh(); });
+    guardedConnect(PrintBTN, &QPushButton::clicked, this, [this] { printReport(); });
     guardedConnect(GroupCB, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     guardedConnect(UnitCB, &QComboBox::activated, this, [this] { refresh(); });
     guardedConnect(ShiftStartsED, &QLineEdit::editingFinished, this, [this] { shiftStartsEdited(); });
@@ -141,21 +156,35 @@ void ProductionPage::shiftStartsEdited()
     refresh();
 }
 
+ProductionQuery ProductionPage::query() const
+{
+    ProductionQuery q;
+    q.from = FromDate->date();
+    q.to = ToDate->date();
+    q.unit = UnitCB->currentIndex() > 0 ? UnitCB->currentData().toString() : QString();
+    q.byShift = GroupCB->currentIndex() == 1;
+    // A stored value that is no longer usable counts as one shift a day.
+    q.shifts = ShiftRule::parse(info_.shiftStarts()).value_or(ShiftRule());
+    return q;
+}
+
 void ProductionPage::refresh()
 {
     rows_.clear();
-    if (db_.connected()) {
-        ProductionQuery q;
-        q.from = FromDate->date();
-        q.to = ToDate->date();
-        q.unit = UnitCB->currentIndex() > 0 ? UnitCB->currentData().toString() : QString();
-        q.byShift = GroupCB->currentIndex() == 1;
-        // A stored value that is no longer usable counts as one shift a day.
-        q.shifts = ShiftRule::parse(info_.shiftStarts()).value_or(ShiftRule());
-        rows_ = withTotals(db_.ProductionSummary(q));
-    }
+    if (db_.connected())
+        rows_ = withTotals(db_.ProductionSummary(query()));
     showRows();
     Chart->showRows(rows_, FromDate->date(), ToDate->date());
+}
+
+void ProductionPage::printReport()
+{
+    // Dates changed without Show would otherwise print what the table does not show.
+    refresh();
+    ReportRunner runner(db_, prompter_, templateDir_);
+    std::unique_ptr<PreparedReport> report = runner.ProductionReport(query(), rows_);
+    if (report && showReport)
+        showReport(*report);
 }
 
 void ProductionPage::showRows()

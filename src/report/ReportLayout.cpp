@@ -231,10 +231,15 @@ void ReportLayout::nextColumnOrPage()
     if (column_ + 1 < r_.template_.page.columns) {
         ++column_;
         y_ = columnTop_;
-        return;
+    } else {
+        finishPage();
+        startPage();
     }
-    finishPage();
-    startPage();
+    // Headers of the groups that go on, so a continued table keeps its headings.
+    const double x = r_.template_.page.left + column_ * columnWidth_;
+    for (int k = 0; k < openGroups_; ++k)
+        if (groupHeaders_[k]->reprint)
+            place(layOut(*groupHeaders_[k], nullptr), x);
 }
 
 void ReportLayout::placeFlowing(const Placed &b, double reserve)
@@ -286,12 +291,15 @@ int ReportLayout::run()
                     }
             if (any && changed < levels) {
                 row_ = &previous;
-                for (int k = levels - 1; k >= changed; --k)
+                for (int k = levels - 1; k >= changed; --k) {
                     if (groupFooters_[k])
                         placeFlowing(layOut(*groupFooters_[k], &acc_[k]), 0);
+                    openGroups_ = k;
+                }
                 row_ = &current;
             }
             for (int k = changed; k < levels; ++k) {
+                openGroups_ = k;
                 acc_[k] = Accumulator{};
                 const Band &h = *groupHeaders_[k];
                 double reserve = 0;
@@ -301,6 +309,7 @@ int ReportLayout::run()
                     reserve += master_->height;
                 }
                 placeFlowing(layOut(h, nullptr), reserve);
+                openGroups_ = k + 1;
             }
             keys = now;
             any = true;
@@ -311,9 +320,11 @@ int ReportLayout::run()
         }
         row_ = &previous;
         if (any)
-            for (int k = levels - 1; k >= 0; --k)
+            for (int k = levels - 1; k >= 0; --k) {
                 if (groupFooters_[k])
                     placeFlowing(layOut(*groupFooters_[k], &acc_[k]), 0);
+                openGroups_ = k;
+            }
     }
     if (summary_) {
         const Accumulator *all = &acc_.last();

@@ -68,6 +68,7 @@ private:
     double columnWidth_ = 0;
     double bottom_ = 0;
     int line_ = 0;
+    int openGroups_ = 0; // group levels whose header is printed and footer not yet
     const QHash<QString, QVariant> *row_ = nullptr; // the master row in view
     QList<Accumulator> acc_; // one per group level, then the report's
 };

@@ -17,7 +17,8 @@ void writeReportPdf(Report &report, const QString &fileName)
         QPdfWriter pdf(&file);
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("Dorvanel"));
-        pdf.setTitle(QStringLiteral("Excavator Event Report"));
+        const QString &title = report.reportTemplate().title;
+        pdf.setTitle(title.isEmpty() ? QStringLiteral("Excavator Event Report") : title);
         report.print(pdf);
     }
     if (file.error() != QFileDevice::NoError || !file.commit())

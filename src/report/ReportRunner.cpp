@@ -4,6 +4,7 @@
 #include "db/L3Data.h"
 #include "db/ReportQueries.h"
 #include "platform/Prompter.h"
+#include "report/ProductionDatasets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,26 +103,61 @@ std::unique_ptr<PreparedReport> ReportRunner::ReportAllData(const ReportChoice &
 std::unique_ptr<PreparedReport> ReportRunner::finish(std::unique_ptr<PreparedReport> r, const QString &templateName,
                                                      const ReportChoice &choice, int printDownloadDate)
 {
+    if (!templatePath(templateName).isEmpty()) { // else load() says so; no need to read the tables
+        add(*r, db_.ReportDownloadTable(), {QStringLiteral("DownLoadDataSet")});
+        add(*r, db_.ReportEventTable(), {QStringLiteral("EventDataSet")});
+    }
+    const QVariantMap variables{
+        {QStringLiteral("FromDate"), choice.noDateRange ? 0.0 : toDelphiDateTime(choice.from)},
+        {QStringLiteral("ToDate"), choice.noDateRange ? 0.0 : toDelphiDateTime(choice.to)},
+        {QStringLiteral("PrintDownloadDate"), printDownloadDate}};
+    return load(*r, templateName, variables) ? std::move(r) : nullptr;
+}
+
+std::unique_ptr<PreparedReport> ReportRunner::ProductionReport(const ProductionQuery &query,
+                                                               const std::vector<ProductionRow> &rows)
+{
+    lastNotice_.clear();
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    if (rows.empty()) {
+        notice(int(MsgKind::Information), QStringLiteral("There are no loads from ") + query.from.toString(format)
+                                              + QStringLiteral(" to ") + query.to.toString(format)
+                                              + QStringLiteral(" to print."));
+        return nullptr;
+    }
+    auto r = std::make_unique<PreparedReport>();
+    ProductionDatasets data = productionDatasets(rows);
+    r->report.setDataset(QString::fromLatin1(ProductionDatasets::kRows), data.rows.get());
+    r->report.setDataset(QString::fromLatin1(ProductionDatasets::kTotal), data.total.get());
+    r->computed.push_back(std::move(data.rows));
+    r->computed.push_back(std::move(data.total));
+    const QVariantMap variables{
+        {QStringLiteral("FromDate"), toDelphiDateTime(query.from.startOfDay())},
+        {QStringLiteral("ToDate"), toDelphiDateTime(query.to.startOfDay())},
+        {QStringLiteral("GroupBy"), query.byShift ? QStringLiteral("shift") : QStringLiteral("day")},
+        {QStringLiteral("ShiftStarts"), query.shifts.starts().join(QStringLiteral(", "))},
+        {QStringLiteral("Unit"), query.unit}};
+    return load(*r, QString::fromLatin1(kProductionTemplate), variables) ? std::move(r) : nullptr;
+}
+
+bool ReportRunner::load(PreparedReport &r, const QString &templateName, const QVariantMap &variables)
+{
     const QString path = templatePath(templateName);
     if (path.isEmpty()) {
         notice(int(MsgKind::Warning),
                QStringLiteral("Report Framework\r\"") + templateName + QStringLiteral("\"\rfile Not found!"));
-        return nullptr;
+        return false;
     }
-    add(*r, db_.ReportDownloadTable(), {QStringLiteral("DownLoadDataSet")});
-    add(*r, db_.ReportEventTable(), {QStringLiteral("EventDataSet")});
     try {
-        r->report.loadFromFile(path);
-        r->report.setVariable(QStringLiteral("FromDate"),
-                              choice.noDateRange ? 0.0 : toDelphiDateTime(choice.from));
-        r->report.setVariable(QStringLiteral("ToDate"), choice.noDateRange ? 0.0 : toDelphiDateTime(choice.to));
-        r->report.setVariable(QStringLiteral("PrintDownloadDate"), printDownloadDate);
-        r->report.prepare();
+        r.report.loadFromFile(path);
+        for (auto v = variables.cbegin(); v != variables.cend(); ++v)
+            r.report.setVariable(v.key(), v.value());
+        r.report.prepare();
     } catch (const ETemplateError &e) {
         notice(int(MsgKind::Warning), e.message());
-        return nullptr;
+        return false;
     }
-    return r;
+    return true;
 }
 
 } // namespace dv

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "db/ProductionSummary.h"
 #include "report/CursorDataset.h"
 #include "report/Report.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct ReportChoice {
 // A loaded and prepared (first pass done) report with the datasets it walks.
 struct PreparedReport {
     std::vector<std::unique_ptr<CursorDataset>> datasets;
+    std::vector<std::unique_ptr<ReportDataset>> computed; // figures worked out before printing
     Report report;
 };
 
@@ -37,6 +40,7 @@ class ReportRunner {
 public:
     static constexpr const char *kByDownloadTemplate = "Excavator Event Dwnl_Report.fr3";
     static constexpr const char *kAllDataTemplate = "Excavator Event All_Report.fr3";
+    static constexpr const char *kProductionTemplate = "Excavator Production Report.fr3";
 
     ReportRunner(TdmDataBase &db, Prompter &prompter, QString templateDir);
 
@@ -44,6 +48,11 @@ public:
     std::unique_ptr<PreparedReport> run(const ReportChoice &choice);
     std::unique_ptr<PreparedReport> ReportByDownload(const ReportChoice &choice);
     std::unique_ptr<PreparedReport> ReportAllData(const ReportChoice &choice);
+    // The production report of `rows`, the summary `query` asked for with its
+    // totals (withTotals): a group per unit with its total, the grand total,
+    // and the query's range, unit, grouping and shift starts in the header.
+    std::unique_ptr<PreparedReport> ProductionReport(const ProductionQuery &query,
+                                                     const std::vector<ProductionRow> &rows);
 
     // Where a template is looked for: the template folder, then the installed
     // share folder beside it. Empty when it is in neither.
@@ -54,6 +63,9 @@ public:
 private:
     std::unique_ptr<PreparedReport> finish(std::unique_ptr<PreparedReport> r, const QString &templateName,
                                            const ReportChoice &choice, int printDownloadDate);
+    // Loads the template, sets the variables and prepares the report; false
+    // (after the box) when the template is missing or not usable.
+    bool load(PreparedReport &r, const QString &templateName, const QVariantMap &variables);
     void notice(int kind, const QString &text);
     TdmDataBase &db_;
     Prompter &prompter_;

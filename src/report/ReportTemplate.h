@@ -81,6 +81,7 @@ struct Band {
     double height = 0;
     bool stretch = false;      // grows to hold its word-wrapped texts
     bool keepWithData = false; // group header: starts a page rather than end one alone
+    bool reprint = false;      // group header: printed again atop each page or column its group goes on to
     QString name;              // group header: the group's name; group footer: the group it closes
     QList<TextPart> condition; // group header: a new group starts when this changes
     QString dataset;           // master data
@@ -102,6 +103,7 @@ struct PageSetup {
 
 struct ReportTemplate {
     QString fileName;
+    QString title; // the document title of its PDF; empty: the program's default
     PageSetup page;
     QVariantMap variables; // declared in the template, with their defaults
     QList<Band> bands;

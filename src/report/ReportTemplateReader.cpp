@@ -293,6 +293,7 @@ Band readBand(QXmlStreamReader &x, const QString &dir)
     b.height = number(a, "height", 0);
     b.stretch = flag(a, "stretch");
     b.keepWithData = flag(a, "keepWithData");
+    b.reprint = flag(a, "reprintOnNewPage");
     b.name = a.value(QLatin1String(b.type == Band::Type::GroupFooter ? "group" : "name")).toString();
     b.dataset = a.value(QLatin1String("dataset")).toString();
     b.printIf = parseCondition(a.value(QLatin1String("printIf")).toString());
@@ -387,6 +388,7 @@ ReportTemplate readReportTemplate(const QString &fileName)
         if (!x.readNextStartElement() || x.name() != QLatin1String("report"))
             fail(x.hasError() ? QStringLiteral("not XML: ") + x.errorString()
                               : QStringLiteral("not a report template (no <report> element)"));
+        t.title = x.attributes().value(QLatin1String("title")).toString().trimmed();
         while (x.readNextStartElement()) {
             if (x.name() == QLatin1String("page")) {
                 t.page = readPage(x);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ struct World {
     QTemporaryDir dir;
     QString db = fresh.location();
     QString csv = dir.path() + QStringLiteral("/out.csv");
+    QString pdf = dir.path() + QStringLiteral("/out.pdf");
     explicit World(dvtest::Engine engine) : fresh(engine)
     {
         dvtest::sqlRows(db, {
@@ -112,7 +114,13 @@ TEST_P(SummaryCli, FailuresWriteNoFile)
         {"invalid date", {"--db", w.db, "--from", "2026/02/30", "--to", "2026/03/29", "--csv", w.csv}, 2, w.csv},
         {"unknown --by", w.args({"--by", "week", "--csv", w.csv}), 2, w.csv},
         {"bad --shifts", w.args({"--shifts", "18:00,06:00", "--csv", w.csv}), 2, w.csv},
-        {"--pdf without a report engine", w.args({"--pdf", w.csv}), 2, w.csv},
+        {"pdf: no loads in the range", {"--db", w.db, "--from", "2026/04/01", "--to", "2026/04/02", "--pdf", w.pdf},
+         1, w.pdf},
+        {"pdf: unwritable file", w.args({"--pdf", w.dir.path() + "/missing/out.pdf"}), 1,
+         w.dir.path() + "/missing/out.pdf"},
+        {"pdf: no template", w.args({"--pdf", w.pdf, "--template-dir", w.dir.path()}), 1, w.pdf},
+        {"pdf: bad --shifts", w.args({"--shifts", "25:00", "--pdf", w.pdf}), 2, w.pdf},
+        {"pdf and csv together", w.args({"--csv", w.csv, "--pdf", w.pdf}), 2, w.pdf},
     };
     for (const auto &c : cases) {
         const CliResult r = cli(c.args);
@@ -123,6 +131,31 @@ TEST_P(SummaryCli, FailuresWriteNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SummaryCli, dvtest::bothEngines(), dvtest::engineName);
+
+TEST(SummaryCli, PdfIsTheProductionReportWithStoredTimesUnmoved)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    World w(dvtest::Engine::SQLite);
+    const CliResult r = cli(w.args({"--by", "shift", "--shifts", "06:00,18:00", "--pdf", w.pdf}));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), w.pdf + QStringLiteral(": 1 page(s)"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), w.pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    // Berlin skips 02:00-03:00 on 29 March: the 02:30 load stays 02:30.
+    for (const char *expected :
+         {"Production days 28 Mar 2026 to 29 Mar 2026 Grouped by shift", "Shift starts: 06:00, 18:00 All units",
+          "S/N: L1 Unit Description: Loader, \"big\"",
+          "28 Mar 2026 18:00 2 15.75 7.88 10.25 28 Mar 2026 18:00:00 29 Mar 2026 02:30:00",
+          "Total L1 3 16.75 5.58 10.25 28 Mar 2026 18:00:00 29 Mar 2026 06:00:00",
+          "Grand total 4 18.88 4.72 10.25 28 Mar 2026 07:15:00 29 Mar 2026 06:00:00"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << lines.join(u'\n').toStdString();
+}
 
 } // namespace
 } // namespace dv

@@ -3,6 +3,7 @@
 #include "gui/ProductionChart.h"
 #include "gui/LogFileGroup.h"
 #include "gui/ProductionPage.h"
+#include "report/ReportRunner.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -10,9 +11,12 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -117,6 +121,81 @@ TEST(ProductionPage, UnusableShiftStartsAreRefusedWithABox)
     EXPECT_EQ(x.s.prompter.shown().first().kind, MsgKind::Warning);
     EXPECT_EQ(x.page.ShiftStartsED->text(), "00:00");
     EXPECT_EQ(x.s.info->shiftStarts(), "00:00");
+}
+
+// Every report the page shows, as the lines of its first page: the texts at
+// one height joined by " | ".
+void showReportsTo(ProductionPage &page, QList<QStringList> &shown)
+{
+    page.showReport = [&shown](PreparedReport &r) {
+        QStringList lines;
+        r.report.preparePages([&lines](const PreparedPage &p) {
+            if (p.number != 1)
+                return;
+            QMap<int, QMap<double, QString>> rows;
+            for (const PreparedPage::Text &t : p.texts)
+                if (!t.text.isEmpty())
+                    rows[qRound(t.rect.top() * 10)].insert(t.rect.left(), t.text);
+            for (const auto &row : rows)
+                lines << QStringList(row.values()).join(QStringLiteral(" | "));
+        });
+        shown << lines;
+    };
+}
+
+TEST(ProductionPage, PrintShowsTheReportOfTheRangeEvenBeforeShow)
+{
+    ProductionWorld x;
+    x.page.setTemplateDir(QStringLiteral(DORVANEL_TEMPLATES));
+    QList<QStringList> shown;
+    showReportsTo(x.page, shown);
+    x.page.ToDate->setDate(QDate(2026, 6, 2)); // no Show: Print shows the table anew
+    x.s.prompter.clear();
+    x.page.PrintBTN->click();
+    EXPECT_TRUE(x.s.prompter.shown().isEmpty());
+    EXPECT_EQ(x.table(), (QStringList{"L1|North pit|2026-06-01||2|15.00", "L1|North pit|Total||2|15.00",
+                                      "N9||2026-06-02||1|4.00", "N9||Total||1|4.00", "Total||||3|19.00"}));
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList lines = shown[0];
+    for (const char *expected :
+         {"Production days 01 Jun 2026 to 02 Jun 2026 | Grouped by day", "Shift starts: 00:00 | All units",
+          "01 Jun 2026 | 2 | 15.00 | 7.50 | 10.00 | 01 Jun 2026 08:00:00 | 01 Jun 2026 20:00:00",
+          "Total L1 | 2 | 15.00 | 7.50 | 10.00 | 01 Jun 2026 08:00:00 | 01 Jun 2026 20:00:00",
+          "S/N: N9 | Not in the unit register",
+          "Grand total | 3 | 19.00 | 6.33 | 10.00 | 01 Jun 2026 08:00:00 | 02 Jun 2026 09:00:00"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                 << lines.join(u'\n').toStdString();
+}
+
+TEST(ProductionPage, PrintWithoutLoadsOrTemplateShowsABoxAndNoReport)
+{
+    QTemporaryDir noTemplates;
+    const struct {
+        const char *name;
+        QString templateDir;
+        QDate from, to;
+        MsgKind kind;
+        QString text;
+    } cases[] = {
+        {"no loads", QStringLiteral(DORVANEL_TEMPLATES), QDate(2026, 7, 1), QDate(2026, 7, 2), MsgKind::Information,
+         QStringLiteral("There are no loads from 2026/07/01 to 2026/07/02 to print.")},
+        {"no template", noTemplates.path(), QDate(2026, 6, 1), QDate(2026, 6, 3), MsgKind::Warning,
+         QStringLiteral("Report Framework\r\"Excavator Production Report.fr3\"\rfile Not found!")},
+    };
+    for (const auto &c : cases) {
+        ProductionWorld x;
+        x.page.setTemplateDir(c.templateDir);
+        QList<QStringList> shown;
+        showReportsTo(x.page, shown);
+        x.page.FromDate->setDate(c.from);
+        x.page.ToDate->setDate(c.to);
+        x.s.prompter.clear();
+        x.page.PrintBTN->click();
+        EXPECT_TRUE(shown.isEmpty()) << c.name;
+        ASSERT_EQ(x.s.prompter.shown().size(), 1) << c.name;
+        EXPECT_EQ(x.s.prompter.shown().first().kind, c.kind) << c.name;
+        EXPECT_EQ(x.s.prompter.shown().first().text.toStdString(), c.text.toStdString()) << c.name;
+    }
 }
 
 } // namespace

@@ -167,6 +167,42 @@ TEST(ReportEngine, AGroupHeaderDoesNotEndAPageAlone)
     EXPECT_EQ(textsOf(pages[1]), (QStringList{QStringLiteral("Unit B"), QStringLiteral("B")}));
 }
 
+TEST(ReportEngine, AGroupGoingOnToAnotherPageOrColumnGetsItsHeaderAgainWhenAskedTo)
+{
+    // Two columns of 40 mm, 80 mm high, 20 mm rows. Unit reprints, Shift does
+    // not: A's nine rows run over both columns of page 1 into page 2.
+    const QString bands = QStringLiteral(
+        "<band type=\"GroupHeader\" name=\"U\" condition=\"[D.&quot;Unit&quot;]\" height=\"10\" "
+        "reprintOnNewPage=\"true\"><text left=\"0\" top=\"0\" width=\"40\" height=\"10\">Unit [D.\"Unit\"]</text></band>"
+        "<band type=\"GroupHeader\" name=\"S\" condition=\"[D.&quot;Shift&quot;]\" height=\"10\">"
+        "<text left=\"0\" top=\"0\" width=\"40\" height=\"10\">Shift [D.\"Shift\"]</text></band>"
+        "<band type=\"MasterData\" dataset=\"D\" height=\"20\">"
+        "<text left=\"0\" top=\"0\" width=\"40\" height=\"20\">[D.\"N\"]</text></band>"
+        "<band type=\"GroupFooter\" group=\"U\" height=\"10\">"
+        "<text left=\"0\" top=\"0\" width=\"40\" height=\"10\">End [D.\"Unit\"]</text></band>");
+    TemplateFile t(QStringLiteral("<report><page size=\"custom\" width=\"100\" height=\"100\" left=\"10\" "
+                                  "top=\"10\" right=\"10\" bottom=\"10\" columns=\"2\"/>")
+                   + bands + QStringLiteral("</report>"));
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 9; ++i)
+        rows.append(QVariantList{QStringLiteral("A"), QStringLiteral("day"), i});
+    rows.append(QVariantList{QStringLiteral("B"), QStringLiteral("day"), 10});
+    RowsDataset d({QStringLiteral("Unit"), QStringLiteral("Shift"), QStringLiteral("N")}, rows);
+    Report report;
+    report.loadFromFile(t.path);
+    report.setDataset(QStringLiteral("D"), &d);
+    const QList<PreparedPage> pages = pagesOf(report);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(textsOf(pages[0]), (QStringList{"Unit A", "Shift day", "1", "2", "3", // column 1
+                                              "Unit A", "4", "5", "6"}));          // column 2
+    EXPECT_EQ(pages[0].texts[5].rect.topLeft(), QPointF(50, 10));
+    // B's header finds no room under A's footer: it starts its group in
+    // column 2, once.
+    EXPECT_EQ(textsOf(pages[1]), (QStringList{"Unit A", "7", "8", "9", "End A", "Unit B", "Shift day", "10", "End B"}));
+    EXPECT_EQ(pages[1].texts[0].rect.topLeft(), QPointF(10, 10));
+    EXPECT_EQ(pages[1].texts[5].rect.topLeft(), QPointF(50, 10));
+}
+
 TEST(ReportEngine, RowsFillOneColumnThenTheNext)
 {
     // Two columns of 40 mm; 80 mm high: four rows of 20 mm a column.
