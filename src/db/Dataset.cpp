@@ -262,7 +262,7 @@ void Dataset::open()
                 const bool date = dateNames.contains(name.toLower());
                 unique = unique && !seen.contains(name);
                 seen.insert(name);
-                cols << d->dialect->columnLabel(name);
+                cols << d->dialect->columnLabel(name, d->engineSql);
                 dates << date;
                 const QString column = sqlvalues::quoteIdent(name);
                 selected << (date && datesAsText ? d->dialect->dateTimeText(column) + QStringLiteral(" AS ") + column
@@ -622,7 +622,7 @@ void Dataset::post()
         d->prepare(p, QStringLiteral("SELECT rn FROM (SELECT ") + d->key()
                           + QStringLiteral(" AS r, row_number() OVER (ORDER BY ")
                           + d->tableOrder() + QStringLiteral(") - 1 AS rn FROM ") + tbl
-                          + QStringLiteral(") WHERE r = ?"),
+                          + QStringLiteral(") AS dv_rows WHERE r = ?"),
                    name_);
         p.addBindValue(rowKey);
         if (p.exec() && p.next())

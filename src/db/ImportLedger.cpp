@@ -37,8 +37,10 @@ std::optional<LedgerEntry> TdmDataBase::FindImportedFile(const QString &sha256)
         return std::nullopt; // a file from before the ledger: nothing was recorded
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT FileName, FileSize, Sha256, DownLoad, ImportedAt, Pending FROM ImportLedger "
-                                  "WHERE Sha256 = ? ORDER BY DownLoad DESC")))
+    // The time as stored text: a driver's own date conversion could move it.
+    if (!q.prepare(QStringLiteral("SELECT FileName, FileSize, Sha256, DownLoad, ")
+                   + L3ADOConnection.dialect().dateTimeText(QStringLiteral("ImportedAt"))
+                   + QStringLiteral(", Pending FROM ImportLedger WHERE Sha256 = ? ORDER BY DownLoad DESC")))
         throw dv::EDatabaseError(QStringLiteral("ImportLedger: ") + why(q));
     q.addBindValue(sha256);
     if (!q.exec())
@@ -122,8 +124,15 @@ void TdmDataBase::CheckImportTables()
         if (!probe.prepare(QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime, ErrorStr, ErrorCode, PeakSpeed) "
                                           "VALUES (NULL, NULL, NULL, NULL, NULL)")))
             missing = QStringLiteral("lacks what the import writes into EventTable (") + why(probe) + u')';
-        else if (!probe.prepare(QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (NULL, NULL)"))
-                 || !probe.exec())
+        else if (!probe.prepare(QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (NULL, NULL)")))
+            missing = QStringLiteral("lacks what the import writes into DownloadReqTable (") + why(probe) + u')';
+        else if (const QString catalogue = dialect.downloadKeyNumberedQuery(); !catalogue.isEmpty()) {
+            // The catalogue tells, so no number is used up by a trial.
+            probe.finish();
+            if (!probe.exec(catalogue) || !probe.next() || probe.value(0).toInt() != 1)
+                missing = QStringLiteral("has a DownLoad column in DownloadReqTable that the database does not "
+                                         "number by itself (it must be an auto-numbered key)");
+        } else if (!probe.exec())
             missing = QStringLiteral("lacks what the import writes into DownloadReqTable (") + why(probe) + u')';
         else {
             const QVariant id = probe.lastInsertId();

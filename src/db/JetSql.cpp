@@ -104,13 +104,19 @@ qsizetype skipSpace(const QVector<Token> &t, qsizetype i, qsizetype end)
     return i;
 }
 
-QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const JetSql::FormatDate &format);
+// The engine's date formatting and, when given, its quoting of a [name].
+struct EngineText {
+    JetSql::FormatDate format;
+    JetSql::QuoteName quote;
+};
+
+QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const EngineText &format);
 
 // FORMAT ( expr , 'pattern' ) starting at the FORMAT token; returns the
 // strftime text and sets `next` past the closing parenthesis, or returns a
 // null text when the tokens do not form such a call.
 QString rewriteFormat(const QVector<Token> &t, qsizetype at, qsizetype end, qsizetype &next,
-                      const JetSql::FormatDate &format)
+                      const EngineText &format)
 {
     qsizetype open = skipSpace(t, at + 1, end);
     if (open >= end || t[open].text != QLatin1String("("))
@@ -141,7 +147,7 @@ QString rewriteFormat(const QVector<Token> &t, qsizetype at, qsizetype end, qsiz
         throw EDatabaseError(QStringLiteral("FORMAT needs a literal pattern"));
     const QString value = rewrite(t, open + 1, lastComma, format).trimmed();
     next = close + 1;
-    return format(value, literalValue(t[pat]));
+    return format.format(value, literalValue(t[pat]));
 }
 
 // FORMAT ( column , 'yyyy/MM/dd' ) BETWEEN 'day' AND 'day' at the FORMAT
@@ -149,7 +155,7 @@ QString rewriteFormat(const QVector<Token> &t, qsizetype at, qsizetype end, qsiz
 // DayRange.h); sets `next` past the second day. A null text when the tokens
 // are anything else (an expression, other pattern, parameters, not a date).
 QString rewriteDayBetween(const QVector<Token> &t, qsizetype at, qsizetype end, qsizetype &next,
-                          const JetSql::FormatDate &format)
+                          const EngineText &format)
 {
     auto literal = [&](qsizetype i) {
         return i < end && (t[i].kind == Tok::SingleStr || t[i].kind == Tok::DoubleStr);
@@ -190,7 +196,7 @@ QString rewriteDayBetween(const QVector<Token> &t, qsizetype at, qsizetype end, 
     return dayRangeSql(rewrite(t, colBegin, colEnd, format), *range);
 }
 
-QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const JetSql::FormatDate &format)
+QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const EngineText &format)
 {
     QString out;
     for (qsizetype i = begin; i < end;) {
@@ -202,6 +208,11 @@ QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const J
             continue;
         case Tok::Bracket: {
             QString name = tok.text.mid(1, tok.text.size() - 2);
+            if (format.quote) {
+                out += format.quote(name);
+                ++i;
+                continue;
+            }
             name.replace(u'"', QStringLiteral("\"\""));
             out += u'"' + name + u'"';
             ++i;
@@ -246,10 +257,10 @@ QString rewrite(const QVector<Token> &t, qsizetype begin, qsizetype end, const J
 
 } // namespace
 
-QString JetSql::rewrite(const QString &jet, const FormatDate &format)
+QString JetSql::rewrite(const QString &jet, const FormatDate &format, const QuoteName &quote)
 {
     const QVector<Token> t = tokenize(jet);
-    return dv::rewrite(t, 0, t.size(), format);
+    return dv::rewrite(t, 0, t.size(), EngineText{format, quote});
 }
 
 QString JetSql::toSqlite(const QString &jet)

@@ -25,8 +25,10 @@ public:
     static QString toSqlite(const QString &jet);
     // The same rewrite with the engine's own date formatting: `format` gets
     // the value's text (already rewritten) and the Jet pattern.
+    // `quote`, when given, quotes a [name] as the engine finds it.
     using FormatDate = std::function<QString(const QString &value, const QString &jetPattern)>;
-    static QString rewrite(const QString &jet, const FormatDate &format);
+    using QuoteName = std::function<QString(const QString &name)>;
+    static QString rewrite(const QString &jet, const FormatDate &format, const QuoteName &quote = {});
     // Names of the named parameters (":name") of a text, without the colon.
     static QStringList parameters(const QString &sql);
     // A Jet/VB date pattern as strftime text ("yyyy/MM/dd" -> "%Y/%m/%d").

@@ -232,21 +232,17 @@ qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fil
                                  + (e.databaseText().isEmpty() ? e.text() : e.databaseText()));
     };
     QSqlQuery tx(db);
-    // Outlives the rollback: a server frees its statement only outside a failed transaction.
-    QSqlQuery insert(db);
     if (!tx.exec(dialect.beginWrite()))
         fail(tx);
     qint32 downLoad = 0;
     try {
-        insert.setForwardOnly(true);
-        if (!insert.prepare(QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (?, ?)")))
-            fail(insert);
-        insert.addBindValue(SerialNum);
-        insert.addBindValue(dv::sqlvalues::dateTimeText(QDateTime::currentDateTime()));
-        if (!insert.exec())
-            fail(insert);
-        downLoad = insert.lastInsertId().toInt();
-        insert.finish();
+        try {
+            downLoad = qint32(dialect.insertNumbered(
+                db, QStringLiteral("INSERT INTO DownloadReqTable (CraneID, DateTime) VALUES (?, ?)"),
+                {SerialNum, dv::sqlvalues::dateTimeText(QDateTime::currentDateTime())}, QStringLiteral("DownLoad")));
+        } catch (const dv::EDatabaseError &e) {
+            throw dv::EDatabaseError(QStringLiteral("DownloadReqTable: ") + e.message());
+        }
         {
             const std::unique_ptr<dv::EventBulkInsert> events = dialect.eventBulkInsert(db);
             if (fill)
@@ -258,12 +254,14 @@ qint32 TdmDataBase::StoreDownload(const QString &SerialNum, const EventFill &fil
         if (!tx.exec(dialect.commit()))
             fail(tx);
     } catch (const dv::EDatabaseError &) {
-        tx.exec(dialect.rollback());
+        // A lost connection took the transaction with it on the server.
         if (L3ADOConnection.lost())
             throw dv::EDatabaseError(lostConnectionMessage());
+        tx.exec(dialect.rollback());
         throw;
     } catch (...) {
-        tx.exec(dialect.rollback());
+        if (!L3ADOConnection.lost())
+            tx.exec(dialect.rollback());
         throw;
     }
 

@@ -89,7 +89,7 @@ public:
         if (d.status() != PGRES_COMMAND_OK)
             throw EDatabaseError(serverMessage(conn_, d.res));
         for (int i = 0, n = PQnfields(d.res); i < n; ++i) {
-            columns_ << dialect.columnLabel(QString::fromUtf8(PQfname(d.res, i)));
+            columns_ << dialect.columnLabel(QString::fromUtf8(PQfname(d.res, i)), sql);
             types_.push_back(PQftype(d.res, i));
         }
         values_.resize(std::size_t(std::max(params, PQnparams(d.res))));
@@ -270,6 +270,11 @@ public:
     {
         if (!copying_)
             throw EDatabaseError(QStringLiteral("EventTable: the insert has already ended"));
+        // The table's text limits, checked here as well: a row the server
+        // would refuse fails alone, as a refused insert does, instead of
+        // ending the whole COPY with it.
+        checkLength(row.errorStr, 30, "ErrorStr: at most 30 characters");
+        checkLength(row.errorCode, 50, "ErrorCode: at most 50 characters");
         char number[32];
         const auto n = std::to_chars(number, number + sizeof number, row.downLoad);
         buffer_.append(number, n.ptr);
@@ -310,6 +315,18 @@ public:
 
 private:
     static constexpr std::size_t kFlushAt = 256 * 1024;
+
+    static void checkLength(std::string_view text, std::size_t limit, const char *constraint)
+    {
+        if (text.size() <= limit)
+            return;
+        std::size_t characters = 0;
+        for (const char c : text)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (characters > limit)
+            throw EDatabaseError(QStringLiteral("EventTable: new row violates check constraint \"")
+                                 + QLatin1String(constraint) + u'"');
+    }
 
     void appendText(std::string_view text)
     {
@@ -466,9 +483,9 @@ QString PostgresDialect::formatDate(const QString &valueExpr, const QString &jet
 
 QString PostgresDialect::fromJet(const QString &jetSql) const
 {
-    return JetSql::rewrite(jetSql, [this](const QString &value, const QString &pattern) {
-        return formatDate(value, pattern);
-    });
+    return JetSql::rewrite(
+        jetSql, [this](const QString &value, const QString &pattern) { return formatDate(value, pattern); },
+        [this](const QString &name) { return quoteIdent(name); });
 }
 
 QString PostgresDialect::quoteIdent(const QString &name) const
@@ -477,8 +494,20 @@ QString PostgresDialect::quoteIdent(const QString &name) const
     return SqlDialect::quoteIdent(name.toLower());
 }
 
-QString PostgresDialect::columnLabel(const QString &engineName) const
+QString PostgresDialect::columnLabel(const QString &engineName, const QString &sql) const
 {
+    // The server answers a folded name in lower case: the statement's own
+    // spelling of it (an alias, a column named), else the schema's.
+    if (engineName != engineName.toLower())
+        return engineName;
+    for (qsizetype at = sql.indexOf(engineName, 0, Qt::CaseInsensitive); at >= 0;
+         at = sql.indexOf(engineName, at + 1, Qt::CaseInsensitive)) {
+        const auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+        const qsizetype end = at + engineName.size();
+        if ((at > 0 && (identChar(sql[at - 1]) || sql[at - 1] == u':')) || (end < sql.size() && identChar(sql[end])))
+            continue;
+        return sql.mid(at, engineName.size());
+    }
     return schemaSpelling().value(engineName, engineName);
 }
 
@@ -528,6 +557,40 @@ bool PostgresDialect::isConnectionLost(const QSqlError &error) const
         || text.contains(QLatin1String("no connection to the server"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("terminating connection"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("connection to the database server was lost"), Qt::CaseInsensitive);
+}
+
+QString PostgresDialect::downloadKeyNumberedQuery() const
+{
+    return QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                          "AND table_name = 'downloadreqtable' AND column_name = 'download' "
+                          "AND (is_identity = 'YES' OR column_default LIKE 'nextval(%')");
+}
+
+qint64 PostgresDialect::insertNumbered(const QSqlDatabase &db, const QString &insert, const QVariantList &params,
+                                       const QString &keyColumn) const
+{
+    // Straight through libpq: no statement is left on the server for the
+    // driver to free, even when the connection goes with this insert.
+    PGconn *conn = handle(db);
+    drainPending(conn);
+    const QByteArray text = numberedParameters(insert + QStringLiteral(" RETURNING ") + keyColumn);
+    std::vector<QByteArray> values;
+    std::vector<const char *> raw;
+    values.reserve(std::size_t(params.size()));
+    for (const QVariant &p : params) {
+        const QVariant v = sqlvalues::toDb(p);
+        if (!v.isValid() || v.isNull()) {
+            raw.push_back(nullptr);
+            continue;
+        }
+        values.push_back(v.typeId() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 17)
+                                                         : v.toString().toUtf8());
+        raw.push_back(values.back().constData());
+    }
+    Result r(PQexecParams(conn, text.constData(), int(raw.size()), nullptr, raw.data(), nullptr, nullptr, 0));
+    if (r.status() != PGRES_TUPLES_OK || PQntuples(r.res) != 1)
+        throw EDatabaseError(serverMessage(conn, r.res));
+    return QByteArray(PQgetvalue(r.res, 0, 0)).toLongLong();
 }
 
 std::unique_ptr<SelectStatement> PostgresDialect::prepareSelect(const QSqlDatabase &db, const QString &sql) const

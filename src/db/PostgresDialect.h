@@ -31,8 +31,10 @@ public:
     QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const override;
     QString formatDate(const QString &valueExpr, const QString &jetPattern) const override;
     QString fromJet(const QString &jetSql) const override;
+    qint64 insertNumbered(const QSqlDatabase &db, const QString &insert, const QVariantList &params,
+                          const QString &keyColumn) const override;
     QString quoteIdent(const QString &name) const override;
-    QString columnLabel(const QString &engineName) const override;
+    QString columnLabel(const QString &engineName, const QString &sql = {}) const override;
     QString hiddenColumn() const override;
     QString dateTimeText(const QString &valueExpr) const override;
     QString timeOfDay(const QString &valueExpr) const override;
@@ -42,6 +44,7 @@ public:
     QString firstRowPerGroup(const QString &table, const QString &groupColumn,
                              const QStringList &columns) const override;
     bool isConnectionLost(const QSqlError &error) const override;
+    QString downloadKeyNumberedQuery() const override;
     QStringList afterKeyedCopy(const QString &table, const QString &keyColumn, qint64 highest) const override;
     std::unique_ptr<SelectStatement> prepareSelect(const QSqlDatabase &db, const QString &sql) const override;
     std::unique_ptr<EventBulkInsert> eventBulkInsert(const QSqlDatabase &db) const override;

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <libpq-fe.h>
+
 namespace dv {
 
 namespace {
@@ -110,6 +112,9 @@ void openServerDatabase(QSqlDatabase &db, const QString &location, const QString
         throw EDatabaseError(QStringLiteral("Cannot reach the database server ") + server + QStringLiteral(" (") + why
                              + QStringLiteral("). Check the address and that the server is running."));
     }
+    // The server's notices (and the last words of a connection it ends) are
+    // not for the operator: the program says in its own words what failed.
+    PQsetNoticeProcessor(PostgresDialect::handle(db), [](void *, const char *) {}, nullptr);
     QSqlQuery q(db);
     for (const QString &statement : PostgresDialect().tuneStatements()) {
         if (!q.exec(statement)) {

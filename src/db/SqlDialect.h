@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <cstdint>
 #include <memory>
@@ -107,6 +108,11 @@ public:
     // A Jet SQL text rewritten for this engine.
     virtual QString fromJet(const QString &jetSql) const = 0;
 
+    // Runs an INSERT of one row (positional parameters taking `params`) and
+    // answers the number the engine gave its auto-numbered `keyColumn`.
+    // Throws EDatabaseError with the engine's message.
+    virtual qint64 insertNumbered(const QSqlDatabase &db, const QString &insert, const QVariantList &params,
+                                  const QString &keyColumn) const = 0;
     // A name quoted as the engine finds the objects the schema made.
     virtual QString quoteIdent(const QString &name) const
     {
@@ -114,9 +120,14 @@ public:
         n.replace(u'"', QStringLiteral("\"\""));
         return u'"' + n + u'"';
     }
-    // The name a result column shows, given the name the engine answers
-    // (an engine that folds names gives back the schema's spelling here).
-    virtual QString columnLabel(const QString &engineName) const { return engineName; }
+    // The name a result column of `sql` shows, given the name the engine
+    // answers (an engine that folds names gives back the spelling the
+    // statement or the schema uses here).
+    virtual QString columnLabel(const QString &engineName, const QString &sql = {}) const
+    {
+        Q_UNUSED(sql);
+        return engineName;
+    }
     // A column the engine keeps for row identity only: never shown, never
     // exported (empty when the engine has its own row identity).
     virtual QString hiddenColumn() const { return {}; }
@@ -133,6 +144,10 @@ public:
     // `columns` of the first row (in row order) of each value of `groupColumn` of `table`.
     virtual QString firstRowPerGroup(const QString &table, const QString &groupColumn,
                                      const QStringList &columns) const = 0;
+    // A query answering 1 when DownloadReqTable's DownLoad is numbered by
+    // the engine, read from the catalogue; empty when only a trial insert
+    // tells (an engine whose numbers a rolled-back insert would use up says here).
+    virtual QString downloadKeyNumberedQuery() const { return {}; }
     // True when the error says the connection itself is gone (the server
     // ended it or the network broke), not that a statement was refused.
     virtual bool isConnectionLost(const QSqlError &error) const { Q_UNUSED(error); return false; }

@@ -6,6 +6,7 @@
 #include "db/SqlValues.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -283,6 +284,22 @@ QString SqliteDialect::firstRowPerGroup(const QString &table, const QString &gro
     // The engine takes a bare column from the row min() picks.
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", min(rowid) FROM ")
         + table + QStringLiteral(" GROUP BY ") + groupColumn;
+}
+
+qint64 SqliteDialect::insertNumbered(const QSqlDatabase &db, const QString &insert, const QVariantList &params,
+                                     const QString &) const
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(insert);
+    for (const QVariant &p : params)
+        q.addBindValue(sqlvalues::toDb(p));
+    ok = ok && q.exec();
+    if (!ok) {
+        const QSqlError e = q.lastError();
+        throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    }
+    return q.lastInsertId().toLongLong();
 }
 
 std::unique_ptr<SelectStatement> SqliteDialect::prepareSelect(const QSqlDatabase &db, const QString &sql) const

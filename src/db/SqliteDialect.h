@@ -28,6 +28,8 @@ public:
     QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const override;
     QString formatDate(const QString &valueExpr, const QString &jetPattern) const override;
     QString fromJet(const QString &jetSql) const override;
+    qint64 insertNumbered(const QSqlDatabase &db, const QString &insert, const QVariantList &params,
+                          const QString &keyColumn) const override;
     QString timeOfDay(const QString &valueExpr) const override;
     QString calendarDay(const QString &valueExpr) const override;
     QString dayBefore(const QString &valueExpr) const override;

@@ -12,7 +12,9 @@ QString connectionFailedText(tInfo &info, const QString &failure)
 {
     QString why;
     try {
-        why = databaseProblem(info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME));
+        // A server's own failure says what is wrong; only a file is examined.
+        if (info.databaseServer().isEmpty())
+            why = databaseProblem(info.text(ivDATABASEPATH) + QDir::separator() + info.text(ivDATABASENAME));
     } catch (const Error &e) {
         why = QStringLiteral("A database setting cannot be read: ") + e.message() + QLatin1Char('.');
     }

@@ -24,7 +24,7 @@ constexpr int kRecords = 500'000;
 class LostConnection : public dvtest::EngineTest {};
 
 // Cuts every connection of the program to the database as soon as one of them
-// has begun writing; the number cut, 0 when the import ended first.
+// is writing the file's events; the number cut, 0 when the import ended first.
 int cutWhileWriting(const QString &location, QProcess &import)
 {
     int cut = 0;
@@ -38,7 +38,8 @@ int cutWhileWriting(const QString &location, QProcess &import)
             // backend_xid is set once a transaction has written something.
             const bool ran = q.exec(QStringLiteral(
                 "SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
-                "current_database() AND pid <> pg_backend_pid() AND backend_xid IS NOT NULL) AS cut"));
+                "current_database() AND pid <> pg_backend_pid() AND backend_xid IS NOT NULL "
+                "AND query ILIKE '%EventTable%') AS cut"));
             EXPECT_TRUE(ran) << q.lastError().text().toStdString();
             if (!ran || !q.next())
                 break;
@@ -63,6 +64,7 @@ TEST_P(LostConnection, anImportWhoseConnectionIsCutStoresNothingOfTheFileAndLeav
     const QByteArray bytes = fixture::goodRecords(kRecords);
     const QString file = dvtest::writeFile(dir.path() + QStringLiteral("/EXCAVATOR/EXLOG0457_1.exs"), bytes);
     const QString backup = dvtest::documents() + QStringLiteral("/VidedorovIzarir/__backup");
+    QDir(backup).removeRecursively();
     QDir().mkpath(backup);
 
     QProcess import; // Backup On Read is on: a file read whole would leave the folder
@@ -72,11 +74,15 @@ TEST_P(LostConnection, anImportWhoseConnectionIsCutStoresNothingOfTheFileAndLeav
     ASSERT_TRUE(import.waitForFinished(120000));
     ASSERT_GT(cut, 0) << "the import ended before its connection could be cut";
 
-    const QString said = QString::fromLocal8Bit(import.readAllStandardOutput() + import.readAllStandardError());
+    const QString err = QString::fromLocal8Bit(import.readAllStandardError());
+    const QString said = QString::fromLocal8Bit(import.readAllStandardOutput()) + err;
     EXPECT_EQ(import.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(import.exitCode(), 1) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("EXLOG0457_1.exs"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("connection"), Qt::CaseInsensitive)) << said.toStdString();
+    // The program's own words only: no driver chatter around them.
+    for (const QString &line : err.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("dorvanel-cli: "))) << line.toStdString();
 
     for (const char *table : {"DownloadReqTable", "EventTable", "ImportLedger"})
         EXPECT_EQ(dvtest::sqlRows(db.location(), {QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)}),

@@ -130,13 +130,11 @@ TEST_P(SummaryCli, FailuresWriteNoFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SummaryCli, dvtest::bothEngines(), dvtest::engineName);
-
-TEST(SummaryCli, PdfIsTheProductionReportWithStoredTimesUnmoved)
+TEST_P(SummaryCli, PdfIsTheProductionReportWithStoredTimesUnmoved)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    World w(dvtest::Engine::SQLite);
+    World w(engine());
     const CliResult r = cli(w.args({"--by", "shift", "--shifts", "06:00,18:00", "--pdf", w.pdf}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), w.pdf + QStringLiteral(": 1 page(s)"));
@@ -156,6 +154,8 @@ TEST(SummaryCli, PdfIsTheProductionReportWithStoredTimesUnmoved)
           "Grand total 4 18.88 4.72 10.25 28 Mar 2026 07:15:00 29 Mar 2026 06:00:00"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << lines.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SummaryCli, dvtest::bothEngines(), dvtest::engineName);
 
 } // namespace
 } // namespace dv

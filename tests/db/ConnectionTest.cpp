@@ -81,8 +81,9 @@ TEST_P(ConnectionOn, ADatabaseWithoutTheEventTablesIsRefusedAndKeepsEveryRow)
                            QStringLiteral("INSERT INTO Notes VALUES ('kept')")});
     const QByteArray before = dvtest::readFile(path);
     const QString error = openError(path);
-    EXPECT_TRUE(error.startsWith(u'\'' + displayLocation(path) + QStringLiteral(
-                                     "' is not an event database: it has no DownloadReqTable, EventTable, EquipmentTable.")))
+    EXPECT_TRUE(error.contains(displayLocation(path))) << qPrintable(error);
+    EXPECT_TRUE(error.contains(
+        QStringLiteral(" is not an event database: it has no DownloadReqTable, EventTable, EquipmentTable.")))
         << qPrintable(error);
     EXPECT_EQ(dvtest::tableNames(path), QStringList{"notes"});
     EXPECT_EQ(dvtest::sqlRows(path, {QStringLiteral("SELECT Text FROM Notes")}), (QList<QVariantList>{{"kept"}}));

@@ -6,13 +6,14 @@
 #include "db/ForwardCursor.h"
 #include "db/L3Data.h"
 #include "db/PostgresDialect.h"
+#include "db/ReportQueries.h"
 #include "db/SchemaVersion.h"
 #include "db/SqlValues.h"
 #include "support/DbFixture.h"
+#include "support/Engine.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,42 +30,18 @@ namespace dv {
 
 namespace {
 
-// One throw-away cluster for this program, started on first use and stopped
-// at the end; DORVANEL_TEST_PG_URI names a server to use instead.
-class TestServer : public ::testing::Environment {
+// The test run's server (tests/support/Engine.h) and raw SQL on one of its databases.
+class TestServer {
 public:
     static TestServer &get()
     {
-        instance()->start();
-        return *instance();
-    }
-    // Made before the tests run, so the run's end stops the server.
-    static TestServer *instance()
-    {
-        static TestServer *server = static_cast<TestServer *>(::testing::AddGlobalTestEnvironment(new TestServer));
+        static TestServer server;
         return server;
     }
-
-    void TearDown() override
-    {
-        if (!dir_.isEmpty())
-            QProcess::execute(script(), {QStringLiteral("stop"), dir_});
-        dir_.clear();
-    }
-
     bool available() const { return !uri_.isEmpty(); }
     const QString &why() const { return why_; }
     QString adminUri() const { return uri_; }
-
-    // A new empty database on the server, as a URI.
-    QString freshDatabase()
-    {
-        const QString name = QStringLiteral("dvt_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        run(uri_, {QStringLiteral("CREATE DATABASE ") + name});
-        QUrl url(uri_);
-        url.setPath(u'/' + name);
-        return url.toString();
-    }
+    QString freshDatabase() { return dvtest::createServerDatabase(); }
 
     // Statements through a connection of their own; the rows of the last one as text.
     static QList<QStringList> run(const QString &uri, const QStringList &statements)
@@ -73,11 +50,7 @@ public:
         const QString name = QStringLiteral("pgtest-") + QUuid::createUuid().toString(QUuid::Id128);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            const QUrl url(uri);
-            db.setHostName(url.host());
-            db.setPort(url.port());
-            db.setUserName(url.userName());
-            db.setDatabaseName(url.path().mid(1));
+            dvtest::configureServerConnection(db, uri);
             EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
             QSqlQuery q(db);
             for (const QString &s : statements) {
@@ -98,46 +71,19 @@ public:
     }
 
 private:
-    static QString script() { return QStringLiteral(DORVANEL_PG_CLUSTER); }
-
-    void start()
-    {
-        if (started_)
-            return;
-        started_ = true;
-        const QString given = qEnvironmentVariable("DORVANEL_TEST_PG_URI");
-        if (!given.isEmpty()) {
-            uri_ = given;
-            return;
-        }
-        QTemporaryDir parent(QStringLiteral("/tmp/dv-pg.XXXXXX"));
-        parent.setAutoRemove(false);
-        dir_ = parent.path();
-        QProcess p;
-        p.start(script(), {QStringLiteral("start"), dir_});
-        p.waitForFinished(120000);
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            why_ = QStringLiteral("no test server could be started: ") + p.errorString() + u' '
-                + QString::fromLocal8Bit(p.readAllStandardError());
-            QDir(dir_).removeRecursively();
-            dir_.clear();
-            return;
-        }
-        uri_ = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
-    bool started_ = false;
-    QString dir_;
+    TestServer() { uri_ = dvtest::testServerUri(&why_); }
     QString uri_;
     QString why_;
 };
 
-[[maybe_unused]] TestServer *const kServer = TestServer::instance();
-
 #define DV_NEED_SERVER()                                                                                               \
     TestServer &server = TestServer::get();                                                                            \
-    if (!server.available())                                                                                           \
-    GTEST_SKIP() << server.why().toStdString()
+    if (!server.available()) {                                                                                         \
+        if (dvtest::serverRequired())                                                                                  \
+            FAIL() << server.why().toStdString();                                                                      \
+        GTEST_SKIP() << server.why().toStdString();                                                                    \
+    }                                                                                                                  \
+    static_assert(true)
 
 // A data module over a settings store of its own.
 struct Module {
@@ -253,13 +199,15 @@ TEST(PostgresServer, APasswordIsAskedForTakenFromMemoryOrFromLibpq)
         GTEST_SKIP() << "the server's hba file cannot be changed here: " << file.errorString().toStdString();
     const QByteArray before = file.readAll();
     file.resize(0);
-    file.write("host all dv_pw 127.0.0.1/32 scram-sha-256\n" + before);
+    // A role of its own (roles are the whole server's) that must give a password.
+    const QString role = QStringLiteral("dv_pw_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    file.write("host all " + role.toUtf8() + " 127.0.0.1/32 scram-sha-256\n" + before);
     file.close();
-    TestServer::run(uri, {QStringLiteral("CREATE ROLE dv_pw LOGIN PASSWORD 'right horse'"),
-                          QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO dv_pw"),
+    TestServer::run(uri, {QStringLiteral("CREATE ROLE ") + role + QStringLiteral(" LOGIN PASSWORD 'right horse'"),
+                          QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO ") + role,
                           QStringLiteral("SELECT pg_reload_conf()")});
     QUrl asUser(uri);
-    asUser.setUserName(QStringLiteral("dv_pw"));
+    asUser.setUserName(role);
     const QString location = asUser.toString();
 
     EXPECT_TRUE(openError(location).startsWith(QStringLiteral("password required: The database server ") + location))
@@ -275,11 +223,12 @@ TEST(PostgresServer, APasswordIsAskedForTakenFromMemoryOrFromLibpq)
     m.dm.OpenDBConnection(asUser.toString());
     EXPECT_FALSE(dv::displayLocation(m.dm.Location()).contains(QStringLiteral("horse")));
 
-    TestServer::run(uri, {QStringLiteral("SELECT 1")});
+    m.dm.L3ADOConnection.close();
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(before);
     file.close();
-    TestServer::run(uri, {QStringLiteral("SELECT pg_reload_conf()")});
+    TestServer::run(uri, {QStringLiteral("SELECT pg_reload_conf()"), QStringLiteral("DROP OWNED BY ") + role,
+                          QStringLiteral("DROP ROLE ") + role});
 }
 
 TEST(PostgresServer, ModulesWritingAtOnceGetDistinctNumbersAndAGivenNumberIsKept)
@@ -458,6 +407,96 @@ TEST(PostgresServer, ALostConnectionRollsTheFileBackAndTheNextImportConnectsAgai
     EXPECT_EQ(TestServer::run(uri, {QStringLiteral("SELECT CraneID, count(*) FROM EventTable e JOIN DownloadReqTable d "
                                                    "ON d.DownLoad = e.DownLoad GROUP BY CraneID")}),
               (QList<QStringList>{{QStringLiteral("L2"), QStringLiteral("1")}}));
+}
+
+TEST(PostgresServer, TheViewerRegisterReportsSummaryAndLedgerWorkOnTheServer)
+{
+    DV_NEED_SERVER();
+    const QString uri = server.freshDatabase();
+    createDatabase(uri);
+    Module m;
+    m.dm.OpenDBConnection(uri);
+    LedgerEntry file;
+    file.fileName = QStringLiteral("EXLOG0457.exs");
+    file.size = 42;
+    file.sha256 = QStringLiteral("ab12");
+    file.pending = true;
+    const qint32 dl = m.dm.StoreDownload(
+        QStringLiteral("0457"),
+        [](qint32 downLoad, EventBulkInsert &events) {
+            for (const char *t : {"2026-03-02T05:00:00.000", "2026-03-02T07:30:00.000", "2026-03-02T19:00:00.000"}) {
+                EventValues v;
+                v.downLoad = downLoad;
+                v.dateTime = t;
+                v.errorCode = "A";
+                v.peakSpeed = 2.5;
+                events.add(v);
+            }
+        },
+        &file);
+
+    // The register: a row appended, edited, found and removed through its table.
+    Dataset &units = m.dm.L3EquipmentTbl;
+    units.open();
+    units.append();
+    units.setField(QStringLiteral("SerialNumber"), QStringLiteral("0457"));
+    units.setField(QStringLiteral("Description"), QStringLiteral("Big digger"));
+    units.post();
+    units.append();
+    units.setField(QStringLiteral("SerialNumber"), QStringLiteral("0999"));
+    units.post();
+    EXPECT_EQ(units.field(QStringLiteral("SerialNumber")), QVariant(QStringLiteral("0999")));
+    units.remove();
+    EXPECT_EQ(units.recordCount(), 1);
+    EXPECT_EQ(m.dm.UnitDescription(QStringLiteral("0457")), QStringLiteral("Big digger"));
+
+    // The viewer's event list, in time order and sorted the other way.
+    m.dm.ListDownloadEvents(dl);
+    Dataset &list = m.dm.L3DownLoadEventQuery;
+    ASSERT_EQ(list.recordCount(), 3);
+    EXPECT_EQ(list.fieldNames().value(1), QStringLiteral("DateTime"));
+    EXPECT_FALSE(list.hasField(QStringLiteral("dv_row")));
+    EXPECT_EQ(list.valueAt(0, QStringLiteral("DateTime")).toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(5, 0)));
+    ASSERT_TRUE(m.dm.SortGrid(list, QStringLiteral("DateTime"), Qt::DescendingOrder));
+    EXPECT_EQ(list.valueAt(0, QStringLiteral("DateTime")).toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(19, 0)));
+    m.dm.L3DownLoadTbl.open();
+    EXPECT_TRUE(m.dm.L3DownLoadTbl.locate(QStringLiteral("DownLoad"), dl));
+    EXPECT_EQ(m.dm.L3DownLoadTbl.field(QStringLiteral("CraneID")), QVariant(QStringLiteral("0457")));
+
+    // Reports: the registered unit's events of a day, with its description.
+    ReportDateRange day;
+    day.all = false;
+    day.from = day.to = QDate(2026, 3, 2);
+    const std::unique_ptr<ReportCursor> all = m.dm.ReportEventsAllData(day);
+    int rows = 0;
+    for (all->first(); !all->eof(); all->next(), ++rows)
+        EXPECT_EQ(all->value(QStringLiteral("Description")), QVariant(QStringLiteral("Big digger")));
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(m.dm.UnregisteredDownloads().isEmpty());
+
+    // The production summary by shift: the load before 06:00 is the day before's.
+    ProductionQuery q;
+    q.from = q.to = QDate(2026, 3, 2);
+    q.byShift = true;
+    q.shifts = ShiftRule::parse(QStringLiteral("06:00,18:00")).value();
+    const std::vector<ProductionRow> summary = m.dm.ProductionSummary(q);
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(summary[0].shift, QStringLiteral("06:00"));
+    EXPECT_EQ(summary[0].firstLoad, QStringLiteral("2026-03-02T07:30:00"));
+    EXPECT_EQ(summary[1].shift, QStringLiteral("18:00"));
+    EXPECT_DOUBLE_EQ(summary[1].tonnes, 2.5);
+    EXPECT_EQ(summary[0].description, QStringLiteral("Big digger"));
+
+    // The ledger knows the file, and forgets what was owed.
+    const std::optional<LedgerEntry> known = m.dm.FindImportedFile(QStringLiteral("ab12"));
+    ASSERT_TRUE(known.has_value());
+    EXPECT_EQ(known->downLoad, dl);
+    EXPECT_TRUE(known->pending);
+    m.dm.ClearImportPending(QStringLiteral("ab12"));
+    EXPECT_FALSE(m.dm.FindImportedFile(QStringLiteral("ab12"))->pending);
+    // The check before an import uses up no number.
+    EXPECT_NO_THROW(m.dm.CheckImportTables());
+    EXPECT_EQ(m.dm.StoreDownload(QStringLiteral("0457"), {}), dl + 1);
 }
 
 } // namespace

@@ -57,7 +57,12 @@ TEST_P(DialectTest, TheEngineVersionIsKnownWithAndWithoutAFile)
 {
     QSqlQuery q(conn.db());
     ASSERT_TRUE(q.exec(conn.dialect().versionQuery()) && q.next());
-    EXPECT_EQ(q.value(0).toString(), conn.dialect().libraryVersion());
+    EXPECT_TRUE(q.value(0).toString().front().isDigit()) << qPrintable(q.value(0).toString());
+    EXPECT_TRUE(conn.dialect().libraryVersion().front().isDigit()) << qPrintable(conn.dialect().libraryVersion());
+    // The embedded engine is the library itself; a server runs its own version.
+    if (!onServer()) {
+        EXPECT_EQ(q.value(0).toString(), conn.dialect().libraryVersion());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DialectTest, dvtest::bothEngines(), dvtest::engineName);
