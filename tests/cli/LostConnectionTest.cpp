@@ -21,8 +21,6 @@ namespace {
 // Large enough that the import is still writing when its connection is cut.
 constexpr int kRecords = 500'000;
 
-class LostConnection : public dvtest::EngineTest {};
-
 // Cuts every connection of the program to the database as soon as one of them
 // is writing the file's events; the number cut, 0 when the import ended first.
 int cutWhileWriting(const QString &location, QProcess &import)
@@ -57,39 +55,58 @@ int cutWhileWriting(const QString &location, QProcess &import)
     return cut;
 }
 
+// An import of one large file whose connection is cut while it writes.
+class LostConnection : public dvtest::EngineTest {
+protected:
+    QTemporaryDir dir;
+    QByteArray bytes = fixture::goodRecords(kRecords);
+    QString file = dvtest::writeFile(dir.path() + QStringLiteral("/EXCAVATOR/EXLOG0457_1.exs"), bytes);
+    QString backup = dvtest::documents() + QStringLiteral("/VidedorovIzarir/__backup");
+    QString out, err; // what the program printed
+    int status = -1;
+
+    // Runs the import (Backup On Read is on: a file read whole would leave
+    // its folder) and cuts its connection; false when that could not be done.
+    bool importAndCut(const QString &location)
+    {
+        QDir(backup).removeRecursively();
+        QDir().mkpath(backup);
+        QProcess import;
+        import.start(QStringLiteral(DORVANEL_CLI), {QStringLiteral("import"), QStringLiteral("--db"), location, file});
+        if (!import.waitForStarted(10000))
+            return false;
+        const int cut = cutWhileWriting(location, import);
+        EXPECT_TRUE(import.waitForFinished(120000));
+        EXPECT_GT(cut, 0) << "the import ended before its connection could be cut";
+        out = QString::fromLocal8Bit(import.readAllStandardOutput());
+        err = QString::fromLocal8Bit(import.readAllStandardError());
+        status = import.exitStatus() == QProcess::NormalExit ? import.exitCode() : -1;
+        return cut > 0;
+    }
+};
+
 TEST_P(LostConnection, anImportWhoseConnectionIsCutStoresNothingOfTheFileAndLeavesIt)
 {
     const dvtest::FreshDb db(engine());
-    QTemporaryDir dir;
-    const QByteArray bytes = fixture::goodRecords(kRecords);
-    const QString file = dvtest::writeFile(dir.path() + QStringLiteral("/EXCAVATOR/EXLOG0457_1.exs"), bytes);
-    const QString backup = dvtest::documents() + QStringLiteral("/VidedorovIzarir/__backup");
-    QDir(backup).removeRecursively();
-    QDir().mkpath(backup);
-
-    QProcess import; // Backup On Read is on: a file read whole would leave the folder
-    import.start(QStringLiteral(DORVANEL_CLI), {QStringLiteral("import"), QStringLiteral("--db"), db.location(), file});
-    ASSERT_TRUE(import.waitForStarted(10000));
-    const int cut = cutWhileWriting(db.location(), import);
-    ASSERT_TRUE(import.waitForFinished(120000));
-    ASSERT_GT(cut, 0) << "the import ended before its connection could be cut";
-
-    const QString err = QString::fromLocal8Bit(import.readAllStandardError());
-    const QString said = QString::fromLocal8Bit(import.readAllStandardOutput()) + err;
-    EXPECT_EQ(import.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(import.exitCode(), 1) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("EXLOG0457_1.exs"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("connection"), Qt::CaseInsensitive)) << said.toStdString();
-    // The program's own words only: no driver chatter around them.
-    for (const QString &line : err.split(u'\n', Qt::SkipEmptyParts))
-        EXPECT_TRUE(line.startsWith(QStringLiteral("dorvanel-cli: "))) << line.toStdString();
-
+    ASSERT_TRUE(importAndCut(db.location()));
+    EXPECT_EQ(status, 1) << qPrintable(out + err);
+    EXPECT_TRUE((out + err).contains(QStringLiteral("EXLOG0457_1.exs"))) << qPrintable(out + err);
+    EXPECT_TRUE((out + err).contains(QStringLiteral("connection"), Qt::CaseInsensitive)) << qPrintable(out + err);
     for (const char *table : {"DownloadReqTable", "EventTable", "ImportLedger"})
         EXPECT_EQ(dvtest::sqlRows(db.location(), {QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)}),
                   (QList<QVariantList>{{0}}))
             << table;
     EXPECT_EQ(dvtest::readFile(file), bytes);
     EXPECT_TRUE(QDir(backup).isEmpty());
+}
+
+TEST_P(LostConnection, theCutIsToldInTheProgramsOwnWordsWithoutDriverChatter)
+{
+    const dvtest::FreshDb db(engine());
+    ASSERT_TRUE(importAndCut(db.location()));
+    EXPECT_FALSE(err.isEmpty());
+    for (const QString &line : err.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("dorvanel-cli: "))) << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, LostConnection, ::testing::Values(dvtest::Engine::PostgreSQL), dvtest::engineName);

@@ -46,8 +46,9 @@ TEST_P(DialectTest, JetDateFormattingBecomesTheEnginesOwn)
 {
     dbtest::sql(db.path, QStringLiteral("INSERT INTO EventTable (DownLoad, DateTime) VALUES (1, '2024-03-09T07:05:00.000')"));
     QSqlQuery q(conn.db());
-    ASSERT_TRUE(q.exec(conn.dialect().fromJet(
-        QStringLiteral("SELECT FORMAT(DateTime, \"yyyy/mm/dd hh:nn\") FROM [EventTable] WHERE ErrorStr IS NULL"))));
+    const QString text = conn.dialect().fromJet(
+        QStringLiteral("SELECT FORMAT(DateTime, \"yyyy/mm/dd hh:nn\") FROM [EventTable] WHERE ErrorStr IS NULL"));
+    ASSERT_TRUE(q.exec(text)) << text.toStdString() << ": " << q.lastError().text().toStdString();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024/03/09 07:05"));
     EXPECT_THROW(conn.dialect().formatDate(QStringLiteral("DateTime"), QStringLiteral("yyyy q")), EDatabaseError);

@@ -206,35 +206,17 @@ QString hourOf(const QString &location, const QString &column)
                                       : QStringLiteral("CAST(substr(%1, 12, 2) AS INTEGER)").arg(column);
 }
 
-namespace {
-QStringList lowerColumn(const QString &location, const QString &sql)
-{
-    QStringList out;
-    for (const QVariantList &r : sqlRows(location, {sql}))
-        out << r.value(0).toString().toLower();
-    return out;
-}
-} // namespace
-
 QStringList tableNames(const QString &location)
 {
-    QStringList names = lowerColumn(
-        location, isServerLocation(location)
-            ? QStringLiteral("SELECT table_name FROM information_schema.tables "
-                             "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'")
-            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+    const QString sql = isServerLocation(location)
+        ? QStringLiteral("SELECT table_name FROM information_schema.tables "
+                         "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'")
+        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+    QStringList names;
+    for (const QVariantList &r : sqlRows(location, {sql}))
+        names << r.value(0).toString().toLower();
     names.sort();
     return names;
-}
-
-QStringList columnNames(const QString &location, const QString &table)
-{
-    return lowerColumn(location, isServerLocation(location)
-                                     ? QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
-                                                      "table_schema = current_schema() AND lower(table_name) = "
-                                                      "lower('%1') ORDER BY ordinal_position")
-                                           .arg(table)
-                                     : QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
 }
 
 } // namespace dvtest

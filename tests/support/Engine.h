@@ -96,8 +96,6 @@ QString dayOf(const QString &location, const QString &column);
 QString hourOf(const QString &location, const QString &column);
 // The names of the database's tables, sorted, lower-case.
 QStringList tableNames(const QString &location);
-// The column names of a table, in order, lower-case.
-QStringList columnNames(const QString &location, const QString &table);
 
 } // namespace dvtest
 
