@@ -82,6 +82,14 @@ const std::vector<CliCommand> &cliCommands()
          {{0, "the table was printed or written"},
           {1, "the range holds no loads, the report's template is missing or broken, or the file cannot be written"},
           {2, "usage error, or the database cannot be opened"}}},
+        {"copy-db", "FROM TO",
+         "Copy every table of one database into a new or empty one, download numbers kept; each of FROM and TO is "
+         "a database file or a server URI (postgresql://user@host:port/dbname).",
+         &runCopyDb,
+         {},
+         {{0, "every row was copied"},
+          {1, "TO already holds data, or a row was refused; nothing was written to TO"},
+          {2, "usage error, or a database cannot be opened"}}},
     };
     return commands;
 }

@@ -45,5 +45,6 @@ int runReport(const QStringList &args);
 int runExport(const QStringList &args);
 // With --pdf it needs a QGuiApplication too.
 int runSummary(const QStringList &args);
+int runCopyDb(const QStringList &args);
 
 } // namespace dv

@@ -45,6 +45,7 @@ public:
                              const QStringList &columns) const override;
     bool isConnectionLost(const QSqlError &error) const override;
     QString downloadKeyNumberedQuery() const override;
+    QStringList afterKeyedCopy(const QString &table, const QString &keyColumn, qint64 highest) const override;
     std::unique_ptr<SelectStatement> prepareSelect(const QSqlDatabase &db, const QString &sql) const override;
     std::unique_ptr<EventBulkInsert> eventBulkInsert(const QSqlDatabase &db) const override;
 

@@ -151,6 +151,15 @@ public:
     // True when the error says the connection itself is gone (the server
     // ended it or the network broke), not that a statement was refused.
     virtual bool isConnectionLost(const QSqlError &error) const { Q_UNUSED(error); return false; }
+    // Statements run after rows were written with numbers of their own into
+    // the engine-numbered `keyColumn` of `table`, so the next row the engine
+    // numbers comes after `highest`. Part of the copy's write transaction.
+    // An engine that numbers past every number ever written needs none.
+    virtual QStringList afterKeyedCopy(const QString & /*table*/, const QString & /*keyColumn*/,
+                                       qint64 /*highest*/) const
+    {
+        return {};
+    }
 
     // A SELECT prepared on an open connection of this dialect. Throws EDatabaseError.
     virtual std::unique_ptr<SelectStatement> prepareSelect(const QSqlDatabase &db, const QString &sql) const = 0;

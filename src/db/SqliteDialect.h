@@ -36,6 +36,7 @@ public:
     QString sumOrZero(const QString &valueExpr) const override;
     QString firstRowPerGroup(const QString &table, const QString &groupColumn,
                              const QStringList &columns) const override;
+    QStringList afterKeyedCopy(const QString &table, const QString &keyColumn, qint64 highest) const override;
     std::unique_ptr<SelectStatement> prepareSelect(const QSqlDatabase &db, const QString &sql) const override;
     std::unique_ptr<EventBulkInsert> eventBulkInsert(const QSqlDatabase &db) const override;
 

@@ -1,6 +1,7 @@
 #include "gui/EntrySequence.h"
 
 #include "gui/Application.h"
+#include "gui/DatabaseSwitch.h"
 #include "platform/Prompter.h"
 
 namespace dv {
@@ -37,7 +38,10 @@ bool EntrySequence::create()
     fCraneInfo = std::make_unique<TfCraneInfo>(MainFrm.get());
     fShutDown = std::make_unique<TfShutDown>(MainFrm.get());
     MainFrm->setShutDownNotice(fShutDown.get());
-    hook_.run([this] { dmDataBase.DataModuleCreate(); });
+    if (passwords_)
+        MainFrm->setPasswordPrompter(*passwords_);
+    // A server database may first want its password.
+    hook_.run([this] { MainFrm->databases().createDataModule(); });
     ClearRecrds = std::make_unique<TClearRecrds>(dmDataBase, prompter_, MainFrm.get());
     SerialNumberFRM = std::make_unique<TSerialNumberFRM>(MainFrm.get());
     MainFrm->setForms(ClearRecrds.get(), SerialNumberFRM.get());

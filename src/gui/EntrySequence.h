@@ -16,6 +16,7 @@ namespace dv {
 
 class ErrorLog;
 class HidDevice;
+class PasswordPrompter;
 class Prompter;
 class RegistryStore;
 class VolumeMonitor;
@@ -37,6 +38,9 @@ public:
     // order; a handler's failure goes to the error log and the sequence goes
     // on. Answers whether the main window's creation handler completed.
     bool create();
+    // Asks for a server database's password instead of the program's box
+    // (set before create()).
+    void setPasswordPrompter(PasswordPrompter *passwords) { passwords_ = passwords; }
 
     tInfo Info;          // the key is set on construction
     TdmDataBase dmDataBase; // inert until create() runs its creation handler
@@ -52,6 +56,7 @@ private:
     ErrorLog &log_;
     VolumeMonitor &volumes_;
     HidDevice &hid_;
+    PasswordPrompter *passwords_ = nullptr;
     AppHook hook_;
 };
 

@@ -3,7 +3,11 @@
 
 #include "gui/ConnectionFailed.h"
 #include "gui/GuardedConnect.h"
+#include "db/DatabaseLocation.h"
+#include "gui/DatabaseSwitch.h"
 #include "gui/ExportDialog.h"
+#include "gui/PasswordPrompter.h"
+#include "gui/ServerConnectDialog.h"
 #include "gui/MainFormTexts.h"
 #include "gui/ReportSelEX_DB.h"
 #include <QDateTimeEdit>
@@ -107,11 +111,15 @@ void TMainFrm::wire()
 
     guardedConnect(ClearOldRecords, &QAction::triggered, this, [this] { ClearOldRecordsClick(); });
     guardedConnect(LoadDatabaseFile1, &QAction::triggered, this, [this] { LoadDatabaseFile1Click(); });
+    guardedConnect(ConnectToServer1, &QAction::triggered, this, [this] { ConnectToServer1Click(); });
     guardedConnect(ShowDatabaseVersion1, &QAction::triggered, this, [this] { ShowVersion1Click(); });
     guardedConnect(Export1, &QAction::triggered, this, [this] { Export1Click(); });
     guardedConnect(PrintBtn, &QPushButton::clicked, this, [this] { PrintSelectClick(); });
 
     guardedConnect(Settings, &SettingsPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
+    // Every way the settings page opens another database ends here (after the page's own handler).
+    guardedConnect(Settings, &SettingsPage::numEventsChanged, this, [this] { showDatabaseInUse(); });
+    guardedConnect(Settings->BrowseBtn, &QPushButton::clicked, this, [this] { showDatabaseInUse(); });
     guardedConnect(LogFiles, &LogFileListPage::numEventsChanged, Viewer, &DatabaseViewer::setNumEvents);
     guardedConnect(LogFiles, &LogFileListPage::logFileTabVisible, this, [this](bool visible) {
         // The tab of the page being shown goes (the stick was pulled out): on to
@@ -334,6 +342,7 @@ void TMainFrm::FormShow()
     if (db_.connected())
         db_.L3DownLoadTbl.last();
     Viewer->DBGridDataSetRGClick();
+    showDatabaseInUse();
 }
 
 void TMainFrm::AddAllFields(dv::Dataset &dataset)
@@ -515,7 +524,47 @@ void TMainFrm::ClearOldRecordsClick()
     Settings->Reload();
 }
 
-void TMainFrm::LoadDatabaseFile1Click() { Settings->LoadDatabaseFile1Click(); }
+void TMainFrm::LoadDatabaseFile1Click()
+{
+    Settings->LoadDatabaseFile1Click();
+    showDatabaseInUse();
+}
+
+void TMainFrm::setPasswordPrompter(PasswordPrompter &passwords)
+{
+    passwords_ = &passwords;
+    databases_.reset();
+}
+
+DatabaseSwitch &TMainFrm::databases()
+{
+    if (!passwords_) {
+        ownPasswords_ = std::make_unique<PasswordDialogPrompter>(this);
+        passwords_ = ownPasswords_.get();
+    }
+    if (!databases_)
+        databases_ = std::make_unique<DatabaseSwitch>(db_, info_, prompter_, *passwords_);
+    return *databases_;
+}
+
+void TMainFrm::ConnectToServer1Click()
+{
+    ServerConnectDialog dialog(databases(), info_, prompter_, this);
+    const bool connected = dialog.exec() == QDialog::Accepted;
+    showDatabaseInUse();
+    if (connected)
+        Settings->Reload();
+}
+
+void TMainFrm::showDatabaseInUse()
+{
+    const QString text = DatabaseSwitch::inUseText(db_);
+    const int room = DatabaseInUse->contentsRect().width() - 2 * DatabaseInUse->margin() - 4;
+    // A file keeps its name in sight; a server its host and database as far as they go.
+    const Qt::TextElideMode cut = dv::isServerLocation(db_.Location()) ? Qt::ElideMiddle : Qt::ElideLeft;
+    DatabaseInUse->setText(DatabaseInUse->fontMetrics().elidedText(text, cut, qMax(room, 0)));
+    DatabaseInUse->setToolTip(text);
+}
 
 void TMainFrm::ShowVersion1Click() { db_.ShowVersion(); }
 

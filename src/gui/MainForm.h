@@ -25,6 +25,8 @@ namespace dv {
 
 
 class DatabaseViewer;
+class DatabaseSwitch;
+class PasswordPrompter;
 class DebugSheet;
 class TClearRecrds;
 class TSerialNumberFRM;
@@ -73,6 +75,12 @@ public:
     void setForms(TClearRecrds *clearRecords, TSerialNumberFRM *serialNumber);
     // The report selection form the Print button opens (made by the entry sequence).
     void setReportSelect(TReportSelectEX *form) { ReportSelectEX = form; }
+
+    // Asks for a server database's password (at start and when a database
+    // opened before is opened again); the program's password box unless set.
+    void setPasswordPrompter(PasswordPrompter &passwords);
+    // Moves the data module between databases (start-up, Connect to Server).
+    DatabaseSwitch &databases();
 
     // The user's Documents folder without a trailing separator; throws
     // EGeneralError "Could not find MyDocuments folder location." when there is none.
@@ -127,6 +135,9 @@ public:
     QWidget *Panel1 = nullptr;
     QLineEdit *ActiveCraneRecord = nullptr;
     QLabel *statusPanel(int index) const { return StatusPanels[index]; }
+    // Panel 0: the database in use, shortened in the middle to fit; the whole
+    // name is its tool tip.
+    QLabel *DatabaseInUse = nullptr;
 
     // Menu.
     QMenu *DataBase1 = nullptr;
@@ -134,6 +145,7 @@ public:
     QAction *ClearDisplayUnit = nullptr;
     QAction *N1 = nullptr;
     QAction *LoadDatabaseFile1 = nullptr;
+    QAction *ConnectToServer1 = nullptr;
     QAction *N2 = nullptr;
     QAction *ShowDatabaseVersion1 = nullptr;
     QAction *Export1 = nullptr; // also on the viewer grid's popup
@@ -169,6 +181,9 @@ public Q_SLOTS:
     void PrintSelectClick();
     void ClearOldRecordsClick();
     void LoadDatabaseFile1Click();
+    void ConnectToServer1Click();
+    // The status bar names the database in use.
+    void showDatabaseInUse();
     void ShowVersion1Click();
     void Export1Click();
 
@@ -207,6 +222,9 @@ private:
     TClearRecrds *ClearRecrds_ = nullptr;
     TReportSelectEX *ReportSelectEX = nullptr;
     QLabel *StatusPanels[5] = {};
+    std::unique_ptr<PasswordPrompter> ownPasswords_;
+    PasswordPrompter *passwords_ = nullptr;
+    std::unique_ptr<DatabaseSwitch> databases_;
     bool shown_ = false;
     bool fitted_ = false;
     bool fitting_ = false;

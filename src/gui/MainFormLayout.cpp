@@ -242,6 +242,9 @@ void TMainFrm::buildStatusBar()
         StatusPanels[i] = p;
     }
     bar->addWidget(strip, 1);
+    // The window is too narrow for a sixth panel: the first, otherwise
+    // empty, names the database in use.
+    DatabaseInUse = StatusPanels[0];
     setStatusBar(bar);
 }
 
@@ -259,6 +262,7 @@ void TMainFrm::buildMenu()
     N1 = DataBase1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     LoadDatabaseFile1 = item("LoadDatabaseFile1", "&Load Database File");
+    ConnectToServer1 = item("ConnectToServer1", "Connect to Server…");
     Export1 = item("Export1", "Export…");
     N2 = DataBase1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));

@@ -295,6 +295,8 @@ void SettingsPage::LoadDatabaseFile1Click()
     if (chosen) {
         d->info.SetVariable(ivDATABASEPATH, d->chosenFolder);
         d->info.SetVariable(ivDATABASENAME, d->chosenName);
+        // A file chosen here is the way back from a server database.
+        d->info.setDatabaseServer(QString());
     }
     Reload();
 }

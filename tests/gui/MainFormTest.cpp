@@ -119,7 +119,7 @@ TEST(MainFormStartUp, MenuOffersClearLoadAndASeparator)
     for (QAction *a : s.window->DataBase1->actions())
         if (a->isVisible())
             seen << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(seen, QStringList({"Clear Old Records", "-", "&Load Database File", "Export…"}));
+    EXPECT_EQ(seen, QStringList({"Clear Old Records", "-", "&Load Database File", "Connect to Server…", "Export…"}));
     EXPECT_FALSE(s.window->ClearDisplayUnit->isEnabled());
     EXPECT_EQ(s.window->DataBase1->title(), "DataBase");
 }
@@ -131,7 +131,10 @@ TEST(MainFormStartUp, StatusBarCarriesVersionAndReleaseDate)
     const QStringList texts = {"", "", QStringLiteral("V") + dv::kFileVersion, "",
                                QStringLiteral("Ver: ") + dv::kReleaseDate};
     const int widths[4] = {155, 150, 65, 170};
-    for (int i = 0; i < 5; ++i) {
+    // Panel 0 names the database in use (shortened to fit, whole in its tip).
+    EXPECT_EQ(s.window->statusPanel(0)->toolTip(), s.db->Location());
+    EXPECT_TRUE(s.window->statusPanel(0)->text().endsWith(QStringLiteral("ExLoggerDB.mdb")));
+    for (int i = 1; i < 5; ++i) {
         EXPECT_EQ(s.window->statusPanel(i)->text(), texts[i]) << "panel " << i;
         EXPECT_EQ(bool(s.window->statusPanel(i)->alignment() & Qt::AlignHCenter), i == 2 || i == 4)
             << "panel " << i;

@@ -16,6 +16,7 @@
 #include "platform/HidDevice.h"
 #include "platform/HidapiDevice.h"
 #include "gui/MessageBoxPrompter.h"
+#include "gui/PasswordPrompter.h"
 #include "platform/SingleInstance.h"
 #include "platform/LinuxVolumeMonitor.h"
 #include "settings/L3Registry.h"
@@ -94,7 +95,14 @@ int main(int argc, char **argv)
     dv::HidDevice &hid = *hidDevice;
 
     // 6. Each creation handler's failure is logged and the sequence goes on.
+    // A server database's password box must not open behind the splash either.
+    dv::PasswordDialogPrompter passwords;
+    passwords.setBeforeAsk([&splash] {
+        if (splash)
+            splash->hide();
+    });
     EntrySequence program(registry, prompter, log, volumes, hid);
+    program.setPasswordPrompter(&passwords);
     program.create();
     mainWindow = program.MainFrm.get();
     prompter.setParent(mainWindow);
