@@ -2,18 +2,12 @@
 // old records without windows, for scheduled pruning. The boxes' texts are
 // lines on stdout; the engine's reason for a failed delete goes to stderr.
 #include "cli/CliCommands.h"
-#include "cli/CliDatabasePath.h"
+#include "cli/CliSession.h"
 
 #include "core/Errors.h"
-#include "db/L3Data.h"
 #include "db/RecordClearing.h"
-#include "platform/FileRegistryStore.h"
-#include "platform/StreamPrompter.h"
-#include "settings/L3Registry.h"
 
 #include <QDate>
-#include <QDir>
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <optional>
@@ -28,20 +22,6 @@ int usage(const QString &why)
                          "usage: dorvanel-cli clear --from yyyy/MM/dd --to yyyy/MM/dd [--db PATH]\n",
                  why.toLocal8Bit().constData());
     return 2;
-}
-
-void complain(const QString &text) { std::fprintf(stderr, "dorvanel-cli: %s\n", text.toLocal8Bit().constData()); }
-
-std::optional<QDate> parseDay(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{4})/(\\d{2})/(\\d{2})$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid() || d.year() < 1)
-        return std::nullopt;
-    return d;
 }
 
 struct Options {
@@ -71,7 +51,7 @@ QString parse(const QStringList &args, Options &o)
                 return QStringLiteral("--db needs a database file");
             o.dbPath = value;
         } else if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
-            const std::optional<QDate> day = parseDay(value);
+            const std::optional<QDate> day = parseCliDay(value);
             if (!day)
                 return u'\'' + value + QStringLiteral("' is not a date of the form yyyy/MM/dd");
             (name == QLatin1String("--from") ? o.from : o.to) = day;
@@ -94,25 +74,21 @@ int runClear(const QStringList &args)
     if (const QString why = parse(args, o); !why.isEmpty())
         return usage(why);
 
-    dv::FileRegistryStore registry;
-    dv::StreamPrompter prompter(stdout);
-    tInfo info(registry, prompter);
-    info.RegPath = QString::fromLatin1(kSettingsKeyPath);
-    TdmDataBase db(info, prompter);
-
+    CliSession session(stdout);
+    TdmDataBase &db = session.db;
+    if (!session.open(o.dbPath))
+        return 2;
     try {
-        const QString path = cliDatabaseLocation(info, o.dbPath);
-        db.OpenDBConnection(path);
         // Both tables must be there before anything is deleted.
         db.L3EventTbl.open();
         db.L3DownLoadTbl.open();
     } catch (const dv::Error &e) {
-        complain(e.message());
+        cliComplain(e.message());
         return 2;
     }
 
-    dv::RecordClearing clearing(db, prompter);
-    clearing.setErrorSink([](const QString &why) { complain(why); });
+    dv::RecordClearing clearing(db, session.prompter);
+    clearing.setErrorSink([](const QString &why) { cliComplain(why); });
     try {
         const dv::RecordClearing::Result r = clearing.run(*o.from, *o.to);
         // No event loop to wait for: the freed space is given back now.
@@ -120,7 +96,7 @@ int runClear(const QStringList &args)
             db.ReclaimFreeSpace(true);
         return r.failed() ? 1 : 0;
     } catch (const dv::Error &e) {
-        complain(e.className() + QStringLiteral(": ") + e.message());
+        cliComplain(e.className() + QStringLiteral(": ") + e.message());
     }
     return 1;
 }

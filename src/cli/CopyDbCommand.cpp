@@ -1,6 +1,7 @@
 // dorvanel-cli copy-db FROM TO: moves an office's data between a database
 // file and a server database (either way), download numbers kept.
 #include "cli/CliCommands.h"
+#include "cli/CliSession.h"
 
 #include "core/Errors.h"
 #include "db/DatabaseCopy.h"
@@ -14,8 +15,6 @@ namespace {
 
 // Tables this big say how far the copy has gone, every this many rows.
 constexpr qint64 kProgressStep = 100000;
-
-void complain(const QString &text) { std::fprintf(stderr, "dorvanel-cli: %s\n", text.toLocal8Bit().constData()); }
 
 } // namespace
 
@@ -33,7 +32,7 @@ int runCopyDb(const QStringList &args)
         copy.openSource(args[0]);
         copy.openTarget(args[1]);
     } catch (const dv::Error &e) {
-        complain(e.message());
+        cliComplain(e.message());
         return 2;
     }
 
@@ -55,7 +54,7 @@ int runCopyDb(const QStringList &args)
         for (const dv::DatabaseCopy::TableCount &t : copy.run(progress))
             std::fprintf(stdout, "%s: %lld rows\n", t.table.toLocal8Bit().constData(), static_cast<long long>(t.rows));
     } catch (const dv::Error &e) {
-        complain(e.message());
+        cliComplain(e.message());
         return 1;
     }
     std::fprintf(stdout, "Copied %s to %s\n", dv::displayLocation(args[0]).toLocal8Bit().constData(),

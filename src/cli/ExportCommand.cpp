@@ -1,13 +1,11 @@
 // dorvanel-cli export: the loads of one download, of a range of days or of
 // the whole database, to a CSV file (or standard output) or a workbook.
 #include "cli/CliCommands.h"
-#include "cli/CliDatabasePath.h"
+#include "cli/CliSession.h"
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
 #include "export/LoadExport.h"
-#include "platform/FileRegistryStore.h"
-#include "platform/StreamPrompter.h"
 #include "settings/L3Registry.h"
 
 #include <QDir>
@@ -30,8 +28,6 @@ int usage(const QString &why)
                  kSynopsis);
     return 2;
 }
-
-void complain(const QString &text) { std::fprintf(stderr, "dorvanel-cli: %s\n", text.toLocal8Bit().constData()); }
 
 struct Options {
     QString dbPath;
@@ -120,21 +116,19 @@ int runExport(const QStringList &args)
     if (const QString why = parse(args, o); !why.isEmpty())
         return usage(why);
 
-    dv::FileRegistryStore registry;
-    dv::StreamPrompter prompter(stderr);
-    tInfo info(registry, prompter);
-    info.RegPath = QString::fromLatin1(kSettingsKeyPath);
-    TdmDataBase db(info, prompter);
+    CliSession session(stderr);
+    tInfo &info = session.info;
+    TdmDataBase &db = session.db;
 
     try {
         const QString path = cliDatabaseLocation(info, o.dbPath);
         if (!dv::isServerLocation(path) && !QFileInfo(path).isFile()) {
-            complain(QStringLiteral("Database Filename doesn't exist :- ") + path);
+            cliComplain(QStringLiteral("Database Filename doesn't exist :- ") + path);
             return 2;
         }
         db.OpenDBConnection(path);
     } catch (const dv::Error &e) {
-        complain(e.message());
+        cliComplain(e.message());
         return 2;
     }
 
@@ -151,14 +145,14 @@ int runExport(const QStringList &args)
             result = exporter.toFile(o.scope, o.format, o.out);
         }
         if (result.status == ExportResult::Status::NothingToExport) {
-            complain(LoadExport::nothingMessage(o.scope));
+            cliComplain(LoadExport::nothingMessage(o.scope));
             return 1;
         }
         return 0;
     } catch (const dv::Error &e) {
-        complain(e.message());
+        cliComplain(e.message());
     } catch (const std::exception &e) {
-        complain(QString::fromLocal8Bit(e.what()));
+        cliComplain(QString::fromLocal8Bit(e.what()));
     }
     return 1;
 }

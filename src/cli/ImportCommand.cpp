@@ -1,14 +1,12 @@
 // dorvanel-cli import [--db PATH] [--keep] [--again] [--wait SECONDS] [--suppress-warnings] FILE...:
 // the Read Log File command without windows; every box is a line on stdout.
 #include "cli/CliCommands.h"
-#include "cli/CliDatabasePath.h"
+#include "cli/CliSession.h"
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
 #include "import/ImportState.h"
 #include "import/ReadLogFile.h"
-#include "platform/FileRegistryStore.h"
-#include "platform/StreamPrompter.h"
 #include "settings/L3Registry.h"
 
 #include <QDir>
@@ -28,8 +26,6 @@ int usage(const char *why)
                  why);
     return 2;
 }
-
-void complain(const QString &text) { std::fprintf(stderr, "dorvanel-cli: %s\n", text.toLocal8Bit().constData()); }
 
 // A point at which the program stops itself with SIGKILL, named in
 // DORVANEL_KILL_AT, so tests can crash a real import exactly there: "stored"
@@ -118,11 +114,9 @@ int runImport(const QStringList &args)
     if (const char *why = parse(args, o); *why)
         return usage(why);
 
-    dv::FileRegistryStore registry;
-    dv::StreamPrompter prompter(stdout);
-    tInfo info(registry, prompter);
-    info.RegPath = QString::fromLatin1(kSettingsKeyPath);
-    TdmDataBase db(info, prompter);
+    CliSession session(stdout);
+    tInfo &info = session.info;
+    TdmDataBase &db = session.db;
 
     try {
         const QString path = cliDatabaseLocation(info, o.dbPath);
@@ -134,12 +128,12 @@ int runImport(const QStringList &args)
         db.L3DownLoadTbl.open();
         db.CheckImportTables();
     } catch (const dv::Error &e) {
-        complain(e.message());
+        cliComplain(e.message());
         return 2;
     }
 
     ImportState state;
-    ReadLogFileCommand command(db, info, prompter, state);
+    ReadLogFileCommand command(db, info, session.prompter, state);
     command.setKeepFiles(o.keep);
     command.setSuppressWarnings(o.suppressWarnings);
     command.setReadAgain(o.again);
@@ -152,9 +146,9 @@ int runImport(const QStringList &args)
     try {
         return command.run(o.files, &current) ? 0 : 1;
     } catch (const dv::Error &e) {
-        complain(current.name + QStringLiteral(": ") + e.className() + QStringLiteral(": ") + e.message());
+        cliComplain(current.name + QStringLiteral(": ") + e.className() + QStringLiteral(": ") + e.message());
     } catch (const std::exception &e) {
-        complain(current.name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+        cliComplain(current.name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
     }
     return 1;
 }

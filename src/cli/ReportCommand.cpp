@@ -2,12 +2,10 @@
 // report goes straight to a PDF, every box the form would show is a line on
 // stdout.
 #include "cli/CliCommands.h"
-#include "cli/CliDatabasePath.h"
+#include "cli/CliSession.h"
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
-#include "platform/FileRegistryStore.h"
-#include "platform/StreamPrompter.h"
 #include "report/ReportPdf.h"
 #include "report/ReportRunner.h"
 #include "settings/L3Registry.h"
@@ -109,11 +107,9 @@ int runReport(const QStringList &args)
     if (const char *why = parse(args, o); *why)
         return usage(why);
 
-    dv::FileRegistryStore registry;
-    dv::StreamPrompter prompter(stdout);
-    tInfo info(registry, prompter);
-    info.RegPath = QString::fromLatin1(kSettingsKeyPath);
-    TdmDataBase db(info, prompter);
+    CliSession session(stdout);
+    tInfo &info = session.info;
+    TdmDataBase &db = session.db;
     try {
         const QString path = cliDatabaseLocation(info, o.dbPath);
         db.OpenDBConnection(path);
@@ -129,7 +125,7 @@ int runReport(const QStringList &args)
     choice.to = o.to.startOfDay();
     choice.downloadId = o.download;
     const QString templateDir = o.templateDir.isEmpty() ? QCoreApplication::applicationDirPath() : o.templateDir;
-    ReportRunner runner(db, prompter, templateDir);
+    ReportRunner runner(db, session.prompter, templateDir);
     try {
         std::unique_ptr<PreparedReport> report = runner.run(choice);
         if (!report) {

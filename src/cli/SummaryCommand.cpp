@@ -2,14 +2,12 @@
 // shift, as aligned text on stdout, as a CSV file or as the production
 // report's PDF.
 #include "cli/CliCommands.h"
-#include "cli/CliDatabasePath.h"
+#include "cli/CliSession.h"
 
 #include "core/Errors.h"
 #include "db/L3Data.h"
 #include "db/ShiftRule.h"
 #include "export/ProductionTable.h"
-#include "platform/FileRegistryStore.h"
-#include "platform/StreamPrompter.h"
 #include "report/ReportPdf.h"
 #include "report/ReportRunner.h"
 #include "settings/L3Registry.h"
@@ -17,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <optional>
@@ -34,20 +31,6 @@ int usage(const QString &why)
     std::fprintf(stderr, "dorvanel-cli summary: %s\nusage: dorvanel-cli summary %s\n", why.toLocal8Bit().constData(),
                  kSynopsis);
     return 2;
-}
-
-void complain(const QString &text) { std::fprintf(stderr, "dorvanel-cli: %s\n", text.toLocal8Bit().constData()); }
-
-std::optional<QDate> parseDay(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{4})/(\\d{2})/(\\d{2})$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid() || d.year() < 1)
-        return std::nullopt;
-    return d;
 }
 
 struct Options {
@@ -80,7 +63,7 @@ QString parse(const QStringList &args, Options &o)
         if (!valued.contains(name))
             return QStringLiteral("unknown option '") + name + u'\'';
         if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
-            const std::optional<QDate> day = parseDay(value);
+            const std::optional<QDate> day = parseCliDay(value);
             if (!day)
                 return u'\'' + value + QStringLiteral("' is not a date of the form yyyy/MM/dd");
             (name == QLatin1String("--from") ? o.from : o.to) = day;
@@ -128,14 +111,14 @@ int writePdf(TdmDataBase &db, Prompter &prompter, const Options &o, const Produc
     try {
         std::unique_ptr<PreparedReport> report = runner.ProductionReport(query, rows);
         if (!report) {
-            complain(QStringLiteral("nothing printed: ") + QString(runner.lastNotice()).replace(u'\r', u' '));
+            cliComplain(QStringLiteral("nothing printed: ") + QString(runner.lastNotice()).replace(u'\r', u' '));
             return 1;
         }
         writeReportPdf(report->report, o.pdf);
         std::fprintf(stdout, "%s: %d page(s)\n", o.pdf.toLocal8Bit().constData(), report->report.totalPages());
         return 0;
     } catch (const dv::Error &e) {
-        complain(e.message());
+        cliComplain(e.message());
     }
     return 1;
 }
@@ -147,10 +130,8 @@ int runSummary(const QStringList &args)
     Options o;
     if (const QString why = parse(args, o); !why.isEmpty())
         return usage(why);
-    dv::FileRegistryStore registry;
-    dv::StreamPrompter prompter(stdout);
-    tInfo info(registry, prompter);
-    info.RegPath = QString::fromLatin1(kSettingsKeyPath);
+    CliSession session(stdout);
+    tInfo &info = session.info;
 
     ProductionQuery query;
     query.from = *o.from;
@@ -164,19 +145,14 @@ int runSummary(const QStringList &args)
         return usage(QStringLiteral("the setting \"Shift Starts\" is not usable: ") + why);
     query.shifts = *rule;
 
-    TdmDataBase db(info, prompter);
-    std::vector<ProductionRow> rows;
-    try {
-        const QString path = cliDatabaseLocation(info, o.dbPath);
-        db.OpenDBConnection(path);
-    } catch (const dv::Error &e) {
-        complain(e.message());
+    TdmDataBase &db = session.db;
+    if (!session.open(o.dbPath))
         return 2;
-    }
+    std::vector<ProductionRow> rows;
     try {
         rows = withTotals(db.ProductionSummary(query));
     } catch (const dv::Error &e) {
-        complain(e.message());
+        cliComplain(e.message());
         return 1;
     }
     if (rows.empty()) {
@@ -186,13 +162,13 @@ int runSummary(const QStringList &args)
     }
     if (!o.csv.isEmpty()) {
         if (!writeProductionCsv(o.csv, rows, &why)) {
-            complain(why);
+            cliComplain(why);
             return 1;
         }
         return 0;
     }
     if (!o.pdf.isEmpty())
-        return writePdf(db, prompter, o, query, rows);
+        return writePdf(db, session.prompter, o, query, rows);
     const QByteArray text = productionText(rows).toUtf8();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     return 0;

@@ -284,11 +284,13 @@ QStringList JetSql::parameters(const QString &sql)
     return names;
 }
 
-QString JetSql::strftimePattern(const QString &jetPattern)
+QString JetSql::translateDatePattern(const QString &jetPattern, const DateSpecifiers &specifiers,
+                                    const std::function<QString(QChar)> &literal)
 {
     // Longest specifiers first; letters outside a specifier cannot be expressed.
-    static const struct { const char *jet; const char *sqlite; } map[] = {
-        {"yyyy", "%Y"}, {"mm", "%m"}, {"dd", "%d"}, {"hh", "%H"}, {"nn", "%M"}, {"ss", "%S"},
+    const struct { const char *jet; const char *engine; } map[] = {
+        {"yyyy", specifiers.year}, {"mm", specifiers.month},  {"dd", specifiers.day},
+        {"hh", specifiers.hour},   {"nn", specifiers.minute}, {"ss", specifiers.second},
     };
     QString out;
     qsizetype i = 0;
@@ -297,7 +299,7 @@ QString JetSql::strftimePattern(const QString &jetPattern)
         for (const auto &m : map) {
             const QLatin1String token(m.jet);
             if (jetPattern.mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0) {
-                out += QLatin1String(m.sqlite);
+                out += QLatin1String(m.engine);
                 i += token.size();
                 matched = true;
                 break;
@@ -308,10 +310,16 @@ QString JetSql::strftimePattern(const QString &jetPattern)
         const QChar c = jetPattern[i];
         if (c.isLetter())
             throw EDatabaseError(QStringLiteral("FORMAT pattern not supported: ") + jetPattern);
-        out += (c == u'%') ? QStringLiteral("%%") : QString(c);
+        out += literal(c);
         ++i;
     }
     return out;
+}
+
+QString JetSql::strftimePattern(const QString &jetPattern)
+{
+    return translateDatePattern(jetPattern, {"%Y", "%m", "%d", "%H", "%M", "%S"},
+                                [](QChar c) { return c == u'%' ? QStringLiteral("%%") : QString(c); });
 }
 
 } // namespace dv

@@ -33,6 +33,16 @@ public:
     static QStringList parameters(const QString &sql);
     // A Jet/VB date pattern as strftime text ("yyyy/MM/dd" -> "%Y/%m/%d").
     static QString strftimePattern(const QString &jetPattern);
+
+    // A Jet/VB date pattern in another engine's format language: each of the
+    // specifiers yyyy, mm, dd, hh, nn, ss (any case) becomes its entry of
+    // `specifiers`, every other character goes through `literal`. A letter
+    // outside a specifier cannot be expressed: throws EDatabaseError.
+    struct DateSpecifiers {
+        const char *year, *month, *day, *hour, *minute, *second;
+    };
+    static QString translateDatePattern(const QString &jetPattern, const DateSpecifiers &specifiers,
+                                        const std::function<QString(QChar)> &literal);
 };
 
 } // namespace dv

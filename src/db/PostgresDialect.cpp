@@ -267,35 +267,13 @@ std::unique_ptr<EventBulkInsert> PostgresDialect::eventBulkInsert(const QSqlData
 
 QString PostgresDialect::toCharPattern(const QString &jetPattern)
 {
-    static const struct { const char *jet; const char *server; } map[] = {
-        {"yyyy", "YYYY"}, {"mm", "MM"}, {"dd", "DD"}, {"hh", "HH24"}, {"nn", "MI"}, {"ss", "SS"},
-    };
-    QString out;
-    qsizetype i = 0;
-    while (i < jetPattern.size()) {
-        bool matched = false;
-        for (const auto &m : map) {
-            const QLatin1String token(m.jet);
-            if (jetPattern.mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0) {
-                out += QLatin1String(m.server);
-                i += token.size();
-                matched = true;
-                break;
-            }
-        }
-        if (matched)
-            continue;
-        const QChar c = jetPattern[i];
-        if (c.isLetterOrNumber())
-            throw EDatabaseError(QStringLiteral("FORMAT pattern not supported: ") + jetPattern);
-        // Anything else is written as it stands; a double quote or a
+    return JetSql::translateDatePattern(jetPattern, {"YYYY", "MM", "DD", "HH24", "MI", "SS"}, [&](QChar c) {
+        // A digit would read as part of a to_char field; a double quote or a
         // backslash would start a to_char literal, so they are escaped.
-        if (c == u'"' || c == u'\\')
-            out += u'\\';
-        out += c;
-        ++i;
-    }
-    return out;
+        if (c.isNumber())
+            throw EDatabaseError(QStringLiteral("FORMAT pattern not supported: ") + jetPattern);
+        return (c == u'"' || c == u'\\') ? QString(u'\\') + c : QString(c);
+    });
 }
 
 QByteArray PostgresDialect::numberedParameters(const QString &sql, int *count)
